@@ -1,0 +1,13 @@
+// The command line.
+#pragma once
+
+#include "../platform/platform.h"
+
+enum optionsresult { options_run, options_help, options_error };
+
+// Fills cfg from the arguments. On options_error one line naming the problem
+// has been written on stderr; on options_help the caller prints helptext().
+optionsresult parseoptions(int argc, char **argv, plat::config *cfg);
+const char *helptext();
+// "HH:MM" or "HH:MM:SS" as seconds since midnight; -1 when it is not a time.
+int parseclock(const char *text);

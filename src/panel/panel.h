@@ -1,0 +1,16 @@
+// The front panel: the static painting, the exact-change light and the
+// ready message.
+#pragma once
+
+#include <cstdint>
+
+constexpr int readymsg_size = 22;  // the ready message and its terminator
+
+// Title, "Sound" caption, display bezel, menu panel, the light (unlit) and
+// the empty cup window.
+void paintscreen();
+// onoff 0 lights the light (exact money only); any other value puts it out.
+void drawchangelight(int16_t onoff);
+// "Ready To Vend   hh:mm" for the time of day now, into buf (readymsg_size
+// bytes at least); returns buf.
+char *readymsg(char *buf);

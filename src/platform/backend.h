@@ -1,0 +1,44 @@
+// What each backend supplies to the platform's common code, and what the
+// common code offers the backends. Machine code never includes this file.
+#pragma once
+
+#include <cstdint>
+
+#include "platform.h"
+
+namespace plat::detail {
+
+struct backend {
+  const char *name;
+  // Everything that can fail before the machine runs; 0 or an exit status.
+  int (*start)(const config &cfg);
+  void (*open_screen)();   // initgraph: the screen exists from now on
+  void (*close_screen)();  // closegraph
+  void (*finish)();        // end of the program: flush captures
+  bool (*closed)();
+  void (*delay)(unsigned ms);
+  void (*pace)();
+  // Microseconds since start(): stamps the trace and places speaker changes.
+  int64_t (*elapsed_us)();
+  // The local date and time in microseconds, counted as if local time were
+  // UTC (so that gmtime() of it gives the local time of day).
+  int64_t (*local_us)();
+  void (*speaker)(unsigned hz);  // 0 = silence; takes effect at elapsed_us()
+  int16_t (*mouse_reset)();
+  void (*mouse_state)(uint16_t *buttons, int16_t *x, int16_t *y);
+  void (*cursor)(bool visible);  // the hide count has crossed 0
+};
+
+extern const backend window_backend;
+extern const backend headless_backend;
+
+// The screen's change counter: it grows with every drawing operation and
+// palette change, so a backend can tell whether the picture needs showing.
+uint64_t screen_version();
+// Resets the screen to colour 0, the default palette and drawing state.
+void screen_reset();
+
+// Writes one trace line "<ms> <text>" when a trace is open.
+void trace_line(const char *text);
+
+}  // namespace plat::detail

@@ -1,0 +1,212 @@
+// The platform's common half: picks the backend, keeps the mouse driver's
+// hide count and the clock's offset, and writes the trace.
+#include "platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "backend.h"
+
+namespace plat {
+
+namespace {
+
+const detail::backend *active = &detail::headless_backend;
+FILE *trace_file = nullptr;
+int hide_count = -1;
+int64_t clock_offset_s = 0;  // what stime() moved the clock by
+bool sounding = false;
+
+// Unicode code points of the code page 437 bytes 0x80 to 0xFF.
+const uint16_t cp437_high[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+int64_t clock_seconds() {
+  int64_t us = active->local_us();
+  int64_t s = us / 1000000;
+  if (us < 0 && us % 1000000 != 0) s--;
+  return s + clock_offset_s;
+}
+
+}  // namespace
+
+namespace detail {
+
+void trace_line(const char *text) {
+  if (trace_file == nullptr) return;
+  std::fprintf(trace_file, "%lld %s\n", static_cast<long long>(active->elapsed_us() / 1000), text);
+}
+
+}  // namespace detail
+
+int start(const config &cfg) {
+  active =
+      cfg.backend == backend_kind::window ? &detail::window_backend : &detail::headless_backend;
+  hide_count = -1;
+  clock_offset_s = 0;
+  sounding = false;
+  if (trace_file != nullptr) {
+    std::fclose(trace_file);
+    trace_file = nullptr;
+  }
+  if (cfg.trace_path != nullptr) {
+    trace_file = std::fopen(cfg.trace_path, "w");
+    if (trace_file == nullptr) {
+      std::fprintf(stderr, "quaffomat: cannot write the trace file %s: %s\n", cfg.trace_path,
+                   std::strerror(errno));
+      return 2;
+    }
+  }
+  int status = active->start(cfg);
+  if (status != 0 && trace_file != nullptr) {
+    std::fclose(trace_file);
+    trace_file = nullptr;
+  }
+  return status;
+}
+
+void finish() {
+  active->finish();
+  if (trace_file != nullptr) {
+    std::fclose(trace_file);
+    trace_file = nullptr;
+  }
+}
+
+bool closed() { return active->closed(); }
+
+void initgraph(int *driver, int *mode, const char *path) {
+  (void)driver;
+  (void)mode;
+  (void)path;
+  detail::screen_reset();
+  active->open_screen();
+}
+
+void closegraph() {
+  nosound();
+  active->close_screen();
+}
+
+void sound(unsigned hz) {
+  char line[32];
+  std::snprintf(line, sizeof line, "tone %u", hz);
+  detail::trace_line(line);
+  sounding = hz != 0;
+  active->speaker(hz);
+}
+
+void nosound() {
+  if (sounding) detail::trace_line("tone off");
+  sounding = false;
+  active->speaker(0);
+}
+
+void delay(unsigned ms) { active->delay(ms); }
+
+void gettime(struct time *t) {
+  int64_t us = active->local_us() + clock_offset_s * 1000000;
+  std::time_t s = static_cast<std::time_t>(us / 1000000);
+  std::tm parts{};
+  gmtime_r(&s, &parts);
+  t->ti_hour = static_cast<uint8_t>(parts.tm_hour);
+  t->ti_min = static_cast<uint8_t>(parts.tm_min);
+  t->ti_sec = static_cast<uint8_t>(parts.tm_sec);
+  t->ti_hund = static_cast<uint8_t>((us % 1000000) / 10000);
+}
+
+int32_t time(int32_t *t) {
+  int32_t now = static_cast<int32_t>(clock_seconds());
+  if (t != nullptr) *t = now;
+  return now;
+}
+
+int stime(const int32_t *t) {
+  int64_t now = clock_seconds();
+  clock_offset_s += static_cast<int64_t>(*t) - now;
+  std::time_t s = static_cast<std::time_t>(*t);
+  std::tm parts{};
+  gmtime_r(&s, &parts);
+  char line[32];
+  std::snprintf(line, sizeof line, "clock %02d:%02d:%02d", parts.tm_hour, parts.tm_min,
+                parts.tm_sec);
+  detail::trace_line(line);
+  return 0;
+}
+
+int16_t mouse_reset() {
+  bool was_visible = hide_count == 0;
+  hide_count = -1;
+  if (was_visible) active->cursor(false);
+  return active->mouse_reset();
+}
+
+void mouse_show() {
+  if (hide_count < 0) {
+    hide_count++;
+    if (hide_count == 0) active->cursor(true);
+  }
+}
+
+void mouse_hide() {
+  hide_count--;
+  if (hide_count == -1) active->cursor(false);
+}
+
+void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) { active->mouse_state(buttons, x, y); }
+
+void pace() { active->pace(); }
+
+void trace_button(int code) {
+  char line[32];
+  std::snprintf(line, sizeof line, "button %d", code);
+  detail::trace_line(line);
+}
+
+void trace_message(const char *effect, const char *text) {
+  if (trace_file == nullptr) return;
+  char utf8[200];
+  cp437_to_utf8(text, utf8, sizeof utf8);
+  char line[240];
+  std::snprintf(line, sizeof line, "%s \"%s\"", effect, utf8);
+  detail::trace_line(line);
+}
+
+void cp437_to_utf8(const char *text, char *out, int size) {
+  int n = 0;
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != 0; p++) {
+    unsigned cp = *p < 0x80 ? *p : cp437_high[*p - 0x80];
+    char buf[3];
+    int len;
+    if (cp < 0x80) {
+      buf[0] = static_cast<char>(cp);
+      len = 1;
+    } else if (cp < 0x800) {
+      buf[0] = static_cast<char>(0xC0 | (cp >> 6));
+      buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
+      len = 2;
+    } else {
+      buf[0] = static_cast<char>(0xE0 | (cp >> 12));
+      buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      len = 3;
+    }
+    if (n + len >= size) break;
+    for (int i = 0; i < len; i++) out[n++] = buf[i];
+  }
+  if (size > 0) out[n] = 0;
+}
+
+}  // namespace plat
