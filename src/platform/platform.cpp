@@ -184,6 +184,8 @@ void trace_message(const char *effect, const char *text) {
   detail::trace_line(line);
 }
 
+int64_t elapsed_us() { return active->elapsed_us(); }
+
 void cp437_to_utf8(const char *text, char *out, int size) {
   int n = 0;
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != 0; p++) {

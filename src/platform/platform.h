@@ -150,6 +150,10 @@ void trace_button(int code);
 // effect is "message", "wipe", "scroll" or "reveal"; text is code page 437.
 void trace_message(const char *effect, const char *text);
 
+// Microseconds since start() (virtual time when headless): for tests and
+// captures, never for the machine's own timing.
+int64_t elapsed_us();
+
 // Code page 437 text as UTF-8 into out (at most size bytes with the NUL).
 void cp437_to_utf8(const char *text, char *out, int size);
 

@@ -1,0 +1,51 @@
+// Test helpers for drawing straight onto a headless screen.
+#include "screen.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace testsupport {
+
+void open_headless_screen(const char *trace_path) {
+  plat::finish();
+  plat::config cfg;
+  cfg.backend = plat::backend_kind::headless;
+  cfg.trace_path = trace_path;
+  cfg.clock_seconds = 12 * 3600;
+  ASSERT_EQ(plat::start(cfg), 0);
+  int driver = 9, mode = 2;
+  plat::initgraph(&driver, &mode, "");
+}
+
+int64_t virtual_ms() { return plat::elapsed_us() / 1000; }
+
+int count_colour(int x1, int y1, int x2, int y2, int colour) {
+  int n = 0;
+  for (int y = y1; y <= y2; y++)
+    for (int x = x1; x <= x2; x++) n += plat::getpixel(x, y) == colour;
+  return n;
+}
+
+bool region_is(int x1, int y1, int x2, int y2, int colour) {
+  return count_colour(x1, y1, x2, y2, colour) == (x2 - x1 + 1) * (y2 - y1 + 1);
+}
+
+std::string snapshot() {
+  return std::string(reinterpret_cast<const char *>(plat::screen_indices()),
+                     plat::screen_width * plat::screen_height);
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string temp_path(const std::string &name) {
+  return ::testing::TempDir() + "quaffomat_" + name;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,28 @@
+// Test helpers for drawing straight onto a headless screen in the test's
+// own process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace testsupport {
+
+// Starts the headless platform (optionally tracing to trace_path) and opens
+// a fresh screen: colour 0 everywhere, default palette.
+void open_headless_screen(const char *trace_path = nullptr);
+// Virtual milliseconds since open_headless_screen().
+int64_t virtual_ms();
+// True when every pixel of the rectangle (both corners included) is colour.
+bool region_is(int x1, int y1, int x2, int y2, int colour);
+// How many pixels of the rectangle are colour.
+int count_colour(int x1, int y1, int x2, int y2, int colour);
+// The whole index buffer, for comparing two pictures.
+std::string snapshot();
+// The whole content of a file ("" when it cannot be read).
+std::string read_file(const std::string &path);
+// A fresh path in the test's temporary folder.
+std::string temp_path(const std::string &name);
+
+}  // namespace testsupport
