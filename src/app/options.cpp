@@ -55,23 +55,6 @@ bool whole(const char *text, int lo, int hi, int *out) {
 
 const char *helptext() { return help; }
 
-int parseclock(const char *text) {
-  int part[3] = {0, 0, 0};
-  int count = 0;
-  const char *p = text;
-  while (count < 3) {
-    if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return -1;
-    part[count++] = (p[0] - '0') * 10 + (p[1] - '0');
-    p += 2;
-    if (*p == 0) break;
-    if (*p != ':' || count == 3) return -1;
-    p++;
-  }
-  if (count < 2 || *p != 0) return -1;
-  if (part[0] > 23 || part[1] > 59 || part[2] > 59) return -1;
-  return part[0] * 3600 + part[1] * 60 + part[2];
-}
-
 optionsresult parseoptions(int argc, char **argv, plat::config *cfg) {
   *cfg = plat::config{};
   bool headless = false, windowonly = false;
@@ -115,7 +98,7 @@ optionsresult parseoptions(int argc, char **argv, plat::config *cfg) {
       headlessonly = a;
     } else if (std::strcmp(a, "--clock") == 0) {
       if (!value(&v)) return options_error;
-      cfg->clock_seconds = parseclock(v);
+      cfg->clock_seconds = plat::parse_time_of_day(v);
       if (cfg->clock_seconds < 0)
         return fail("--clock takes a time of day HH:MM or HH:MM:SS, not", v), options_error;
       headlessonly = a;

@@ -9,5 +9,3 @@ enum optionsresult { options_run, options_help, options_error };
 // has been written on stderr; on options_help the caller prints helptext().
 optionsresult parseoptions(int argc, char **argv, plat::config *cfg);
 const char *helptext();
-// "HH:MM" or "HH:MM:SS" as seconds since midnight; -1 when it is not a time.
-int parseclock(const char *text);

@@ -18,6 +18,8 @@ FILE *trace_file = nullptr;
 int hide_count = -1;
 int64_t clock_offset_s = 0;  // what stime() moved the clock by
 bool sounding = false;
+delay_watcher watcher = nullptr;
+void *watcher_context = nullptr;
 
 // Unicode code points of the code page 437 bytes 0x80 to 0xFF.
 const uint16_t cp437_high[128] = {
@@ -114,7 +116,32 @@ void nosound() {
   active->speaker(0);
 }
 
-void delay(unsigned ms) { active->delay(ms); }
+void delay(unsigned ms) {
+  if (watcher != nullptr) watcher(watcher_context, ms);
+  active->delay(ms);
+}
+
+void watch_delays(delay_watcher fn, void *context) {
+  watcher = fn;
+  watcher_context = context;
+}
+
+int parse_time_of_day(const char *text) {
+  int part[3] = {0, 0, 0};
+  int count = 0;
+  const char *p = text;
+  while (count < 3) {
+    if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return -1;
+    part[count++] = (p[0] - '0') * 10 + (p[1] - '0');
+    p += 2;
+    if (*p == 0) break;
+    if (*p != ':' || count == 3) return -1;
+    p++;
+  }
+  if (count < 2 || *p != 0) return -1;
+  if (part[0] > 23 || part[1] > 59 || part[2] > 59) return -1;
+  return part[0] * 3600 + part[1] * 60 + part[2];
+}
 
 void gettime(struct time *t) {
   int64_t us = active->local_us() + clock_offset_s * 1000000;

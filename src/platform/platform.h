@@ -154,6 +154,15 @@ void trace_message(const char *effect, const char *text);
 // captures, never for the machine's own timing.
 int64_t elapsed_us();
 
+// Tests only: fn(context, ms) is called at the start of every delay(), so a
+// test can look at each frame of an animation. Null stops watching.
+using delay_watcher = void (*)(void *context, unsigned ms);
+void watch_delays(delay_watcher fn, void *context);
+
+// "HH:MM" or "HH:MM:SS" (00:00:00 to 23:59:59) as seconds since midnight;
+// -1 when the text is not such a time.
+int parse_time_of_day(const char *text);
+
 // Code page 437 text as UTF-8 into out (at most size bytes with the NUL).
 void cp437_to_utf8(const char *text, char *out, int size);
 
