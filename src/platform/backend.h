@@ -41,4 +41,8 @@ void screen_reset();
 // Writes one trace line "<ms> <text>" when a trace is open.
 void trace_line(const char *text);
 
+// Moves the clock that gettime() shows to seconds past midnight, keeping its
+// date; unlike stime() it is not traced (the headless script's `clock`).
+void set_time_of_day(int seconds);
+
 }  // namespace plat::detail

@@ -51,6 +51,13 @@ void trace_line(const char *text) {
   std::fprintf(trace_file, "%lld %s\n", static_cast<long long>(active->elapsed_us() / 1000), text);
 }
 
+void set_time_of_day(int seconds) {
+  int64_t now = clock_seconds();
+  int64_t into_day = now % 86400;
+  if (into_day < 0) into_day += 86400;
+  clock_offset_s += seconds - into_day;
+}
+
 }  // namespace detail
 
 int start(const config &cfg) {

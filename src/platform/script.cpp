@@ -1,0 +1,199 @@
+// The headless script's parser: text in, commands or the first bad line out.
+#include "script.h"
+
+namespace plat::script {
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The words of one line, up to a word that starts with '#'.
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && blank(line[i])) i++;
+    if (i >= line.size() || line[i] == '#') break;
+    size_t start = i;
+    while (i < line.size() && !blank(line[i])) i++;
+    words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+command make(op kind, int line) {
+  command c;
+  c.kind = kind;
+  c.line = line;
+  return c;
+}
+
+std::string quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+
+struct line_parser {
+  int line;
+  const std::vector<std::string_view> &words;
+  const button_spot *spots;
+  int nspots;
+  std::vector<command> *out;
+  std::string error;
+
+  bool fail(std::string reason) {
+    error = std::move(reason);
+    return false;
+  }
+
+  // The command takes exactly the arguments named in usage.
+  bool arguments(size_t n, const char *usage) {
+    if (words.size() < n + 1) return fail("missing argument: " + std::string(usage));
+    if (words.size() > n + 1)
+      return fail("extra argument " + quoted(words[n + 1]) + ": " + std::string(usage));
+    return true;
+  }
+
+  bool number(size_t i, const char *name, int64_t lo, int64_t hi, int64_t *value) {
+    std::string_view w = words[i];
+    size_t p = 0;
+    bool negative = false;
+    if (w.size() > 1 && w[0] == '-') {
+      negative = true;
+      p = 1;
+    }
+    if (p >= w.size()) return fail(std::string(name) + " is not a number: " + quoted(w));
+    int64_t v = 0;
+    bool huge = false;
+    for (; p < w.size(); p++) {
+      if (w[p] < '0' || w[p] > '9')
+        return fail(std::string(name) + " is not a number: " + quoted(w));
+      if (v <= max_count * 10) v = v * 10 + (w[p] - '0');
+      if (v > max_count * 10) huge = true;
+    }
+    if (negative) v = -v;
+    if (huge || v < lo || v > hi)
+      return fail(std::string(name) + " " + std::string(w) + " is out of range " +
+                  std::to_string(lo) + ".." + std::to_string(hi));
+    *value = v;
+    return true;
+  }
+
+  bool point(const char *usage, int *x, int *y) {
+    int64_t vx, vy;
+    if (!arguments(2, usage) || !number(1, "X", 0, screen_width - 1, &vx) ||
+        !number(2, "Y", 0, screen_height - 1, &vy))
+      return false;
+    *x = static_cast<int>(vx);
+    *y = static_cast<int>(vy);
+    return true;
+  }
+
+  void emit(op kind, int x, int y) {
+    command c = make(kind, line);
+    c.x = x;
+    c.y = y;
+    out->push_back(c);
+  }
+
+  void click(int x, int y) {
+    emit(op::press, x, y);
+    emit(op::release, x, y);
+  }
+
+  // The centre of the button whose printed label reads label.
+  bool find_label(std::string_view label, int *x, int *y) {
+    for (int i = 0; i < nspots; i++) {
+      char utf8[64];
+      cp437_to_utf8(spots[i].label, utf8, sizeof utf8);
+      if (label == utf8) {
+        *x = spots[i].x;
+        *y = spots[i].y;
+        return true;
+      }
+    }
+    return fail("no button is labelled " + quoted(label));
+  }
+
+  bool run() {
+    std::string_view name = words[0];
+    int x = 0, y = 0;
+    if (name == "press" || name == "release" || name == "click" || name == "move") {
+      std::string usage = std::string(name) + " X Y";
+      if (!point(usage.c_str(), &x, &y)) return false;
+      if (name == "click")
+        click(x, y);
+      else
+        emit(name == "press" ? op::press : name == "release" ? op::release : op::move, x, y);
+      return true;
+    }
+    if (name == "push") {
+      if (!arguments(1, "push LABEL") || !find_label(words[1], &x, &y)) return false;
+      click(x, y);
+      return true;
+    }
+    if (name == "type") {
+      if (!arguments(1, "type DIGITS")) return false;
+      for (char d : words[1])
+        if (d < '0' || d > '9') return fail("type takes digits only, not " + quoted(words[1]));
+      for (char d : words[1]) {
+        if (!find_label(std::string_view(&d, 1), &x, &y)) return false;
+        click(x, y);
+      }
+      return true;
+    }
+    if (name == "passes" || name == "wait") {
+      int64_t n;
+      bool passes = name == "passes";
+      if (!arguments(1, passes ? "passes N" : "wait MS") ||
+          !number(1, passes ? "N" : "MS", 0, max_count, &n))
+        return false;
+      command c = make(passes ? op::passes : op::wait, line);
+      c.count = n;
+      out->push_back(c);
+      return true;
+    }
+    if (name == "clock") {
+      if (!arguments(1, "clock HH:MM[:SS]")) return false;
+      std::string text(words[1]);
+      int seconds = parse_time_of_day(text.c_str());
+      if (seconds < 0)
+        return fail("bad time " + quoted(words[1]) + ": clock takes HH:MM or HH:MM:SS");
+      command c = make(op::clock, line);
+      c.count = seconds;
+      out->push_back(c);
+      return true;
+    }
+    if (name == "screenshot") {
+      if (!arguments(1, "screenshot FILE")) return false;
+      command c = make(op::screenshot, line);
+      c.file = std::string(words[1]);
+      out->push_back(c);
+      return true;
+    }
+    return fail("unknown command " + quoted(name));
+  }
+};
+
+}  // namespace
+
+parsed parse(std::string_view text, const button_spot *spots, int nspots) {
+  parsed result;
+  int line = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    line++;
+    std::vector<std::string_view> words = words_of(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (words.empty()) continue;
+    line_parser p{line, words, spots, nspots, &result.commands, {}};
+    if (!p.run()) {
+      result.commands.clear();
+      result.error_line = line;
+      result.error = p.error;
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace plat::script

@@ -1,0 +1,51 @@
+// The headless run's script: one command a line, checked as a whole before
+// anything runs. Parsing is a pure function of the text and the buttons'
+// labels, so it can be tried on any input.
+//
+//   press X Y      pointer to (X, Y), left button down, until a pass has seen it
+//   release X Y    pointer to (X, Y), left button up, until a pass has seen it
+//   click X Y      press then release at (X, Y)
+//   push LABEL     click at the centre of the button labelled LABEL (UTF-8)
+//   type DIGITS    push each digit in turn
+//   move X Y       pointer to (X, Y), button unchanged, one pass
+//   passes N       N passes of the loop
+//   wait MS        passes until MS milliseconds of virtual time have gone by
+//   clock HH:MM[:SS]  sets the time of day of the virtual clock
+//   screenshot FILE   writes the picture as it shows now as a PNG file
+//
+// `#` at the start of a word begins a comment; blank lines are allowed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+
+namespace plat::script {
+
+// What the runner does; click, push and type become presses and releases.
+enum class op { press, release, move, passes, wait, clock, screenshot };
+
+struct command {
+  op kind = op::passes;
+  int line = 0;       // the script line it came from, for reports
+  int x = 0, y = 0;   // press, release, move
+  int64_t count = 0;  // passes: N; wait: MS; clock: seconds since midnight
+  std::string file;   // screenshot
+};
+
+constexpr int64_t max_count = 1000000000;
+
+struct parsed {
+  std::vector<command> commands;
+  int error_line = 0;  // 0 when the whole script is good
+  std::string error;   // the reason, without the line number
+};
+
+// Checks and translates the whole script. On the first bad line, commands is
+// empty and error_line and error say what is wrong.
+parsed parse(std::string_view text, const button_spot *spots, int nspots);
+
+}  // namespace plat::script
