@@ -13,18 +13,18 @@ constexpr int glyph_width = 5;
 // Draws every character cell of text in place, each glyph moved down by shift
 // rows, pausing pause_ms after each glyph column. The first cell is drawn
 // before the end of the text is looked for, so an empty text draws one blank
-// cell. Gap columns are left as the display was cleared.
+// cell; nothing past the terminator is ever read. Gap columns are left as the
+// display was cleared.
 void drawcells(const char *text, int shift, unsigned pause_ms) {
-  int c = 0;
-  do {
+  for (int c = 0;; c++) {
     for (int p = 1; p <= glyph_width; p++) {
-      uint16_t modletter =
-          static_cast<uint16_t>(generatecmap(p, static_cast<int8_t>(text[c])) << shift);
-      drawmatrixcolumn(static_cast<int16_t>(cell_width * c + p), modletter);
+      int16_t glyph = generatecmap(p, static_cast<int8_t>(text[c]));
+      drawmatrixcolumn(static_cast<int16_t>(cell_width * c + p),
+                       static_cast<uint16_t>(glyph << shift));
       if (pause_ms > 0) plat::delay(pause_ms);
     }
-    c++;
-  } while (text[c] != '\0');
+    if (text[c] == '\0' || text[c + 1] == '\0') break;
+  }
 }
 
 }  // namespace
