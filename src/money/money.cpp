@@ -3,6 +3,7 @@
 #include "money.h"
 
 #include <cstdio>
+#include <numeric>
 
 #include "../display/effects.h"
 #include "../input/button.h"
@@ -42,11 +43,22 @@ int32_t reach(const int16_t *held, int from) {
   return total;
 }
 
+// The largest step that coins from index `from` on can count in: every sum of
+// them is a multiple of it (0 when none is held).
+int32_t step(const int16_t *held, int from) {
+  int32_t g = 0;
+  for (int i = from; i < kinds; i++)
+    if (held[i] > 0) g = std::gcd(g, static_cast<int32_t>(coins[i]));
+  return g;
+}
+
 // Finds counts of the coins held from index `from` on that make exactly
 // `amount` pence, with as many of each larger coin as can be (100p first, then
 // 50p, ...). True when there is such a combination.
 bool exactplan(const int16_t *held, int from, int32_t amount, int16_t *pay) {
-  if (from == kinds) return amount == 0;
+  int32_t g = step(held, from);
+  if (g == 0) return amount == 0;
+  if (amount % g != 0) return false;
   int32_t most = amount / coins[from];
   if (most > held[from]) most = held[from];
   for (int32_t n = most; n >= 0; n--) {
