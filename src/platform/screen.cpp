@@ -1,6 +1,7 @@
 // The screen: a 640x480 buffer of colour indices, the 16-entry palette over a
 // 64-colour hardware table, the drawing state, and the drawing operations.
 // Shared by both backends; everything clips to the screen.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,76 +46,124 @@ void reset_hardware_palette() {
   }
 }
 
-inline void plot(int x, int y, int colour) {
+using i64 = int64_t;
+
+inline void plot(i64 x, i64 y, int colour) {
   if (x >= 0 && x < W && y >= 0 && y < H) s.pixels[y][x] = static_cast<uint8_t>(colour);
 }
 
-inline uint8_t fill_at(int x, int y) {
+inline uint8_t fill_at(i64 x, i64 y) {
   if (s.fill_pattern == 9)
     return (interleave[y & 7] >> (7 - (x & 7))) & 1 ? static_cast<uint8_t>(s.fill_colour) : 0;
   if (s.fill_pattern == 0) return 0;
   return static_cast<uint8_t>(s.fill_colour);
 }
 
-// Fills columns x1..x2 of row y with the fill style.
-void fill_span(int x1, int x2, int y) {
-  if (y < 0 || y >= H) return;
-  if (x1 > x2) std::swap(x1, x2);
+// Clips columns x1..x2 (x1 <= x2) to the screen; false when none is left.
+inline bool clip_columns(i64 &x1, i64 &x2) {
   if (x1 < 0) x1 = 0;
-  if (x2 >= W) x2 = W - 1;
-  for (int x = x1; x <= x2; x++) s.pixels[y][x] = fill_at(x, y);
+  if (x2 > W - 1) x2 = W - 1;
+  return x1 <= x2;
 }
 
-// Draws columns x1..x2 of row y in colour.
-void draw_span(int x1, int x2, int y, int colour) {
-  if (y < 0 || y >= H) return;
-  if (x1 > x2) std::swap(x1, x2);
-  if (x1 < 0) x1 = 0;
-  if (x2 >= W) x2 = W - 1;
-  if (x1 <= x2) std::memset(&s.pixels[y][x1], colour, static_cast<size_t>(x2 - x1 + 1));
+// Fills columns x1..x2 (x1 <= x2) of row y with the fill style.
+void fill_span(i64 x1, i64 x2, i64 y) {
+  if (y < 0 || y >= H || !clip_columns(x1, x2)) return;
+  uint8_t *row = s.pixels[y];
+  if (s.fill_pattern == 9) {
+    for (i64 x = x1; x <= x2; x++) row[x] = fill_at(x, y);
+  } else {
+    std::memset(row + x1, fill_at(0, y), static_cast<size_t>(x2 - x1 + 1));
+  }
 }
 
-// The first quadrant of the ellipse outline with radii xr, yr (both > 0):
-// calls point(dx, dy) for every outline pixel, dx and dy from 0 up.
-template <typename F>
-void ellipse_quadrant(int xr, int yr, F point) {
-  long a2 = static_cast<long>(xr) * xr, b2 = static_cast<long>(yr) * yr;
-  long x = 0, y = yr;
-  long px = 0, py = 2 * a2 * y;
-  // region 1
-  double p = b2 - a2 * yr + 0.25 * a2;
-  while (px < py) {
-    point(static_cast<int>(x), static_cast<int>(y));
-    x++;
+// Draws columns x1..x2 (x1 <= x2) of row y in colour.
+void draw_span(i64 x1, i64 x2, i64 y, int colour) {
+  if (y < 0 || y >= H || !clip_columns(x1, x2)) return;
+  std::memset(&s.pixels[y][x1], colour, static_cast<size_t>(x2 - x1 + 1));
+}
+
+// An ellipse outline row by row, for the rows of it that can reach the
+// screen: in the rows dy above and below the centre it covers dx from
+// inner[dy - first] to outer[dy - first] on either side.
+struct ellipse_rows {
+  i64 first;  // the first dy kept
+  int count;  // rows kept: dy from first to first + count - 1
+  i64 inner[H], outer[H];
+};
+
+// Above this radius the outline comes from the equation row by row rather
+// than from walking every pixel of it; nothing on the screen is that large.
+constexpr i64 walk_limit = 1 << 15;
+
+// The outline of the ellipse round (x, y) with radii xr, yr (both >= 0): a
+// midpoint walk, one pixel per step along its faster-changing axis.
+void trace_ellipse(i64 y, i64 xr, i64 yr, ellipse_rows *e) {
+  // Only the dy whose row y - dy or y + dy is on the screen: at most H of them.
+  i64 lo = y >= H ? y - (H - 1) : y < 0 ? -y : 0;
+  i64 hi = y >= H ? y : y < 0 ? H - 1 - y : std::max<i64>(y, H - 1 - y);
+  if (hi > yr) hi = yr;
+  e->first = lo;
+  e->count = hi < lo ? 0 : static_cast<int>(hi - lo + 1);
+  if (e->count == 0) return;
+
+  if (xr == 0 || yr == 0 || xr > walk_limit || yr > walk_limit) {
+    // The pixels within half a pixel of the curve, from its equation.
+    auto half = [xr, yr](i64 dy) -> i64 {
+      if (dy > yr) return -1;
+      long double t = static_cast<long double>(dy) / (static_cast<long double>(yr) + 0.5L);
+      return static_cast<i64>((static_cast<long double>(xr) + 0.5L) * std::sqrt(1.0L - t * t));
+    };
+    for (int i = 0; i < e->count; i++) {
+      i64 dy = e->first + i;
+      e->outer[i] = half(dy);
+      e->inner[i] = std::min(e->outer[i], half(dy + 1) + 1);
+    }
+    return;
+  }
+
+  for (int i = 0; i < e->count; i++) e->outer[i] = -1;
+  auto point = [e](i64 dx, i64 dy) {
+    i64 i = dy - e->first;
+    if (i < 0 || i >= e->count) return;
+    if (e->outer[i] < 0) e->inner[i] = dx;  // dx only grows along the walk
+    e->outer[i] = dx;
+  };
+  i64 a2 = xr * xr, b2 = yr * yr;
+  i64 px = 0, py = 2 * a2 * yr, cx = 0, cy = yr;
+  double p =
+      static_cast<double>(b2) - static_cast<double>(a2 * yr) + 0.25 * static_cast<double>(a2);
+  while (px < py) {  // the flatter part: one pixel a column
+    point(cx, cy);
+    cx++;
     px += 2 * b2;
     if (p < 0) {
-      p += b2 + px;
+      p += static_cast<double>(b2 + px);
     } else {
-      y--;
+      cy--;
       py -= 2 * a2;
-      p += b2 + px - py;
+      p += static_cast<double>(b2 + px - py);
     }
   }
-  // region 2
-  p = b2 * (x + 0.5) * (x + 0.5) + a2 * (y - 1.0) * (y - 1.0) - static_cast<double>(a2) * b2;
-  while (y >= 0) {
-    point(static_cast<int>(x), static_cast<int>(y));
-    y--;
+  p = static_cast<double>(b2) * (cx + 0.5) * (cx + 0.5) +
+      static_cast<double>(a2) * (cy - 1.0) * (cy - 1.0) - static_cast<double>(a2) * b2;
+  while (cy >= 0) {  // the steeper part: one pixel a row
+    point(cx, cy);
+    cy--;
     py -= 2 * a2;
     if (p > 0) {
-      p += a2 - py;
+      p += static_cast<double>(a2 - py);
     } else {
-      x++;
+      cx++;
       px += 2 * b2;
-      p += a2 - py + px;
+      p += static_cast<double>(a2 - py + px);
     }
   }
 }
 
 // Whether the point (dx, dy) from the centre (dy downwards) lies on the arc
 // from stangle to endangle, in degrees counter-clockwise from three o'clock.
-bool on_arc(int dx, int dy, int stangle, int endangle) {
-  if (endangle - stangle >= 360 || stangle - endangle >= 360) return true;
+bool on_arc(i64 dx, i64 dy, int stangle, int endangle) {
   double a = std::atan2(static_cast<double>(-dy), static_cast<double>(dx)) * 180.0 / M_PI;
   if (a < 0) a += 360;
   double st = std::fmod(stangle, 360.0), en = std::fmod(endangle, 360.0);
@@ -124,22 +173,53 @@ bool on_arc(int dx, int dy, int stangle, int endangle) {
   return a >= st || a <= en;
 }
 
-void outline_ellipse(int x, int y, int stangle, int endangle, int xr, int yr) {
-  if (xr < 0) xr = -xr;
-  if (yr < 0) yr = -yr;
-  if (yr == 0) {
-    draw_span(x - xr, x + xr, y, s.colour);
-    return;
+// Negative radii count as their size.
+inline i64 radius(int r) { return r < 0 ? -static_cast<i64>(r) : r; }
+
+// Fills the ellipse with the fill style (when both radii are non-zero), then
+// outlines the arc from stangle to endangle in the drawing colour.
+void draw_ellipse(i64 x, i64 y, int stangle, int endangle, int xradius, int yradius, bool fill) {
+  s.version++;
+  i64 xr = radius(xradius), yr = radius(yradius);
+  if (x + xr < 0 || x - xr >= W) return;
+  ellipse_rows e;
+  trace_ellipse(y, xr, yr, &e);
+  if (fill && xr > 0 && yr > 0) {
+    for (int i = 0; i < e.count; i++) {
+      i64 dy = e.first + i;
+      fill_span(x - e.outer[i], x + e.outer[i], y - dy);
+      if (dy != 0) fill_span(x - e.outer[i], x + e.outer[i], y + dy);
+    }
   }
-  if (xr == 0) {
-    for (int r = y - yr; r <= y + yr; r++) plot(x, r, s.colour);
-    return;
+  bool whole = endangle - stangle >= 360 || stangle - endangle >= 360;
+  for (int i = 0; i < e.count; i++) {
+    i64 dy = e.first + i;
+    for (int half = 0; half < (dy == 0 ? 1 : 2); half++) {
+      i64 row = half == 0 ? y - dy : y + dy;
+      if (row < 0 || row >= H) continue;
+      for (int side : {1, -1}) {
+        // This side's run, clipped to the columns on the screen.
+        i64 from = e.inner[i], to = e.outer[i];
+        if (side > 0) {
+          from = std::max<i64>(from, -x);
+          to = std::min<i64>(to, W - 1 - x);
+        } else {
+          from = std::max<i64>(from, x - (W - 1));
+          to = std::min<i64>(to, x);
+        }
+        if (from > to) continue;
+        if (whole) {
+          if (side > 0)
+            draw_span(x + from, x + to, row, s.colour);
+          else
+            draw_span(x - to, x - from, row, s.colour);
+          continue;
+        }
+        for (i64 dx = from; dx <= to; dx++)
+          if (on_arc(side * dx, row - y, stangle, endangle)) plot(x + side * dx, row, s.colour);
+      }
+    }
   }
-  ellipse_quadrant(xr, yr, [&](int dx, int dy) {
-    const int sx[4] = {dx, -dx, -dx, dx}, sy[4] = {-dy, -dy, dy, dy};
-    for (int q = 0; q < 4; q++)
-      if (on_arc(sx[q], sy[q], stangle, endangle)) plot(x + sx[q], y + sy[q], s.colour);
-  });
 }
 
 }  // namespace
@@ -184,33 +264,47 @@ void setfillstyle(int pattern, int colour) {
 }
 
 void bar(int left, int top, int right, int bottom) {
-  if (top > bottom) std::swap(top, bottom);
-  if (top < 0) top = 0;
-  if (bottom >= H) bottom = H - 1;
-  for (int y = top; y <= bottom; y++) fill_span(left, right, y);
   s.version++;
+  i64 x1 = std::min(left, right), x2 = std::max(left, right);
+  i64 y1 = std::max(std::min(top, bottom), 0), y2 = std::min(std::max(top, bottom), H - 1);
+  if (!clip_columns(x1, x2)) return;
+  for (i64 y = y1; y <= y2; y++) fill_span(x1, x2, y);
 }
 
+// The pixels of a line are one a step along its longer axis: step i moves i
+// pixels that way and round(i * minor / major), halves up, the other way.
 void line(int x1, int y1, int x2, int y2) {
   s.version++;
   if (y1 == y2) {
-    draw_span(x1, x2, y1, s.colour);
+    draw_span(std::min(x1, x2), std::max(x1, x2), y1, s.colour);
     return;
   }
-  int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-  int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    plot(x1, y1, s.colour);
-    if (x1 == x2 && y1 == y2) break;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x1 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y1 += sy;
+  i64 dx = std::abs(static_cast<i64>(x2) - x1), dy = std::abs(static_cast<i64>(y2) - y1);
+  bool along_x = dx >= dy;
+  i64 major = along_x ? dx : dy, minor = along_x ? dy : dx;
+  i64 a = along_x ? x1 : y1, b = along_x ? y1 : x1;  // the start, major axis first
+  int sa = (along_x ? x1 < x2 : y1 < y2) ? 1 : -1;
+  int sb = (along_x ? y1 < y2 : x1 < x2) ? 1 : -1;
+  i64 extent = along_x ? W : H;
+  // Only the steps whose major coordinate is on the screen.
+  i64 lo = sa > 0 ? -a : a - (extent - 1), hi = sa > 0 ? extent - 1 - a : a;
+  lo = std::max<i64>(lo, 0);
+  hi = std::min(hi, major);
+  if (lo > hi) return;
+  unsigned __int128 start = static_cast<unsigned __int128>(2 * lo) * static_cast<uint64_t>(minor) +
+                            static_cast<uint64_t>(major);
+  i64 off = static_cast<i64>(start / static_cast<uint64_t>(2 * major));
+  i64 rest = static_cast<i64>(start % static_cast<uint64_t>(2 * major));
+  for (i64 i = lo; i <= hi; i++) {
+    i64 pa = a + sa * i, pb = b + sb * off;
+    if (along_x)
+      plot(pa, pb, s.colour);
+    else
+      plot(pb, pa, s.colour);
+    rest += 2 * minor;
+    if (rest >= 2 * major) {
+      rest -= 2 * major;
+      off++;
     }
   }
 }
@@ -223,25 +317,11 @@ void rectangle(int left, int top, int right, int bottom) {
 }
 
 void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) {
-  outline_ellipse(x, y, stangle, endangle, xradius, yradius);
-  s.version++;
+  draw_ellipse(x, y, stangle, endangle, xradius, yradius, false);
 }
 
 void fillellipse(int x, int y, int xradius, int yradius) {
-  int xr = std::abs(xradius), yr = std::abs(yradius);
-  if (yr > 0 && xr > 0) {
-    std::vector<int> span(static_cast<size_t>(yr) + 1, 0);
-    ellipse_quadrant(xr, yr, [&](int dx, int dy) {
-      if (dx > span[static_cast<size_t>(dy)]) span[static_cast<size_t>(dy)] = dx;
-    });
-    for (int dy = 0; dy <= yr; dy++) {
-      int w = span[static_cast<size_t>(dy)];
-      fill_span(x - w, x + w, y - dy);
-      if (dy != 0) fill_span(x - w, x + w, y + dy);
-    }
-  }
-  outline_ellipse(x, y, 0, 360, xr, yr);
-  s.version++;
+  draw_ellipse(x, y, 0, 360, xradius, yradius, true);
 }
 
 void floodfill(int x, int y, int border) {
@@ -276,14 +356,18 @@ void floodfill(int x, int y, int border) {
 }
 
 void outtextxy(int x, int y, const char *text) {
+  s.version++;
+  if (y <= -8 || y >= H) return;
+  i64 left = x;
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != 0;
-       p++, x += 8) {
+       p++, left += 8) {
+    if (left >= W) break;
+    if (left <= -8) continue;
     const uint8_t *glyph = detail::textfont[*p];
     for (int r = 0; r < 8; r++)
       for (int c = 0; c < 8; c++)
-        if ((glyph[r] >> (7 - c)) & 1) plot(x + c, y + r, s.colour);
+        if ((glyph[r] >> (7 - c)) & 1) plot(left + c, static_cast<i64>(y) + r, s.colour);
   }
-  s.version++;
 }
 
 int textwidth(const char *text) { return 8 * static_cast<int>(std::strlen(text)); }
