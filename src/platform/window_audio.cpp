@@ -1,0 +1,178 @@
+// The window's speaker on an SDL audio device: changes go through a small
+// queue that the audio callback reads, placing each at its own sample.
+#include "window_audio.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include "synth.h"
+
+namespace plat::detail {
+
+namespace {
+
+constexpr int buffer_samples = 512;
+// A change sounds this many samples after it is made: two buffers, so that a
+// change made just before a callback still falls after what it renders.
+constexpr int64_t latency_samples = 2 * buffer_samples;
+// The device's clock and the steady clock drift apart slowly; a gap this
+// large means the device stalled, and the timeline starts afresh.
+constexpr int64_t stall_samples = audio_rate / 10;
+// After the last tone stops, the device stays open this long so it is heard.
+constexpr int64_t tail_us = 80000;
+constexpr int queue_size = 64;
+
+struct change {
+  int64_t at_us;
+  unsigned hz;
+};
+
+struct audio_state {
+  SDL_AudioDeviceID device = 0;
+  std::mutex lock;
+  change queue[queue_size];
+  int head = 0, count = 0;
+  unsigned asked_hz = 0;       // the last change asked for
+  int64_t quiet_after_us = 0;  // when the last tone will have died away
+  // Kept by the audio callback:
+  synth wave;
+  unsigned hz = 0;
+  int64_t rendered = 0;   // samples rendered so far
+  int64_t origin_us = 0;  // the moment that sample 0 stands for
+  bool anchored = false;
+};
+
+audio_state a;
+
+int64_t sample_at(int64_t us) { return (us - a.origin_us) * audio_rate / 1000000; }
+
+// Ties the steady clock to the samples so that now falls latency_samples
+// ahead of the buffer about to be rendered, following the device's rate.
+void follow_device(int64_t now_us) {
+  int64_t error = sample_at(now_us) - (a.rendered + latency_samples);
+  if (!a.anchored || error > stall_samples || error < -stall_samples) {
+    a.origin_us = now_us - (a.rendered + latency_samples) * 1000000 / audio_rate;
+    a.anchored = true;
+    return;
+  }
+  a.origin_us += error * 1000000 / audio_rate / 32;
+}
+
+void render(void *, Uint8 *bytes, int len) {
+  int16_t *out = reinterpret_cast<int16_t *>(bytes);
+  int n = len / static_cast<int>(sizeof(int16_t));
+  int64_t now = window_now_us();
+  std::lock_guard<std::mutex> hold(a.lock);
+  follow_device(now);
+  int pos = 0;
+  while (pos < n) {
+    int end = n;
+    if (a.count > 0) {
+      int64_t at = sample_at(a.queue[a.head].at_us) - a.rendered;
+      if (at <= pos) {
+        a.hz = a.queue[a.head].hz;
+        a.head = (a.head + 1) % queue_size;
+        a.count--;
+        continue;
+      }
+      if (at < n) end = static_cast<int>(at);
+    }
+    synth_render(&a.wave, a.hz, out + pos, end - pos);
+    pos = end;
+  }
+  a.rendered += n;
+}
+
+// The sound libraries below SDL write their own complaints on stderr while
+// SDL looks for a device; the program says it in one line instead.
+int quiet_stderr() {
+  std::fflush(stderr);
+  int saved = dup(2);
+  int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    dup2(null, 2);
+    close(null);
+  }
+  return saved;
+}
+
+void restore_stderr(int saved) {
+  if (saved < 0) return;
+  dup2(saved, 2);
+  close(saved);
+}
+
+bool open_device() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = audio_rate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = buffer_samples;
+  want.callback = render;
+  SDL_AudioSpec have{};
+  a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (a.device != 0) return true;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return false;
+}
+
+}  // namespace
+
+void audio_open() {
+  // No device is open, so no callback runs while this is set.
+  a.device = 0;
+  a.head = a.count = 0;
+  a.asked_hz = a.hz = 0;
+  a.quiet_after_us = 0;
+  a.wave = synth{};
+  a.rendered = 0;
+  a.anchored = false;
+  int saved = quiet_stderr();
+  bool opened = open_device();
+  restore_stderr(saved);
+  if (!opened) {
+    std::fprintf(stderr, "quaffomat: no sound (%s); the machine runs silently\n", SDL_GetError());
+    return;
+  }
+  SDL_PauseAudioDevice(a.device, 0);
+}
+
+void audio_speaker(int64_t at_us, unsigned hz) {
+  std::lock_guard<std::mutex> hold(a.lock);
+  if (a.device == 0 || hz == a.asked_hz) return;
+  if (hz == 0) a.quiet_after_us = at_us + tail_us;
+  a.asked_hz = hz;
+  if (a.count == queue_size) {
+    // Sixty-four changes within two buffers: the newest replaces the last.
+    a.queue[(a.head + a.count - 1) % queue_size].hz = hz;
+    return;
+  }
+  a.queue[(a.head + a.count) % queue_size] = {at_us, hz};
+  a.count++;
+}
+
+void audio_close() {
+  int64_t quiet;
+  {
+    std::lock_guard<std::mutex> hold(a.lock);
+    if (a.device == 0) return;
+    quiet = a.asked_hz != 0 ? 0 : a.quiet_after_us;
+  }
+  int64_t wait = quiet - window_now_us();
+  if (wait > 0) {
+    timespec ts{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
+    nanosleep(&ts, nullptr);
+  }
+  SDL_CloseAudioDevice(a.device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  std::lock_guard<std::mutex> hold(a.lock);
+  a.device = 0;
+}
+
+}  // namespace plat::detail
