@@ -1,0 +1,155 @@
+# The real program in a window on a virtual X display: a click on QUIT!! at
+# whole scales and in a letterboxed window ends it with the farewell and
+# status 0, so does closing the window, and with no display it refuses to
+# start in one line that points to --headless.
+# Usage: bash quit_under_xvfb.sh PATH-OF-QUAFFOMAT
+set -u
+
+bin=$1
+failures=0
+work=$(mktemp -d)
+xvfb_pid=""
+prog_pid=""
+
+cleanup() {
+  if [ -n "$prog_pid" ]; then kill "$prog_pid" 2>/dev/null; wait "$prog_pid" 2>/dev/null; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+for tool in Xvfb xdotool cc; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is not installed (the test set-up installs xvfb and xdotool)"
+    exit 1
+  fi
+done
+
+# What a window manager's close button sends: WM_DELETE_WINDOW.
+cat >"$work/closewindow.c" <<'EOF'
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char **argv) {
+  Display *d = XOpenDisplay(NULL);
+  if (d == NULL || argc != 2) return 1;
+  Window w = strtoul(argv[1], NULL, 0);
+  XEvent e = {0};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XCloseDisplay(d);
+  return 0;
+}
+EOF
+if ! cc -o "$work/closewindow" "$work/closewindow.c" -lX11; then
+  echo "FAIL: cannot build the window-closing helper (libx11-dev comes with libsdl2-dev)"
+  exit 1
+fi
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "FAIL: Xvfb did not start"
+  cat "$work/xvfb.log"
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+printf '%s\n' \
+  "Thanks for using Quaffomat" \
+  "by Zorvanelli.  Also - Thanks to the following people:" \
+  "" \
+  "Plimbleton      - For moral support & ideas for cup graphics" \
+  "Brundockmoore   - For making _my_ program look good! :-)" \
+  "Quessalyvandrin - for accepting that $(printf '\302\243')20 bribe..." \
+  "" >"$work/farewell"
+
+# Starts the program with the given options and sets wid to its window.
+launch() {
+  "$bin" "$@" >"$work/out" 2>"$work/err" &
+  prog_pid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
+  [ -n "$wid" ]
+}
+
+# Waits for the program to end (10 s at most) and checks how it ended.
+expect_farewell() {
+  local what=$1 rc
+  for _ in $(seq 100); do
+    kill -0 "$prog_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$prog_pid" 2>/dev/null; then
+    fail "$what: still running after 10 s"
+    kill "$prog_pid"
+  fi
+  wait "$prog_pid"
+  rc=$?
+  prog_pid=""
+  [ "$rc" -eq 0 ] || fail "$what: exit status $rc"
+  cmp -s "$work/farewell" "$work/out" || {
+    fail "$what: the farewell differs"
+    diff "$work/farewell" "$work/out"
+  }
+  if grep -v '^quaffomat: no sound' "$work/err" | grep -q .; then
+    fail "$what: unexpected errors"
+    cat "$work/err"
+  fi
+}
+
+# QUIT!! (face 530,420-630,470) clicked where the window shows it: at whole
+# scales, and in a window resized to 1600x600, where the picture is scaled by
+# 1.25 and letterboxed 400 pixels from the left.
+while read -r x y size options; do
+  # shellcheck disable=SC2086
+  if ! launch $options; then
+    fail "$options: no window titled Quaffomat"
+    continue
+  fi
+  if [ "$size" != - ]; then
+    xdotool windowsize "$wid" ${size/x/ }
+    sleep 0.5
+  fi
+  xdotool mousemove --window "$wid" "$x" "$y" mousedown 1 sleep 0.05 mouseup 1
+  expect_farewell "QUIT!! at $x,$y with $options, window $size"
+done <<'EOF'
+580 445 - --scale 1
+1160 890 - --scale 2
+1125 556 1600x600 --scale 1
+EOF
+
+# Closing the window ends the program as QUIT!! does.
+if launch --scale 1; then
+  sleep 0.3
+  "$work/closewindow" "$wid" || fail "close: the helper could not reach the window"
+  expect_farewell "closing the window"
+else
+  fail "close: no window titled Quaffomat"
+fi
+
+# With no display at all: one line naming the problem and --headless, status 2.
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin" >"$work/out" 2>"$work/err"
+rc=$?
+[ "$rc" -eq 2 ] || fail "no display: exit status $rc"
+[ -s "$work/out" ] && fail "no display: wrote on stdout"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "no display: stderr is not one line: $(cat "$work/err")"
+grep -q -- '--headless' "$work/err" || fail "no display: stderr does not mention --headless"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all window checks passed"
