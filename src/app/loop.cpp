@@ -2,6 +2,9 @@
 #include "loop.h"
 
 #include "../platform/platform.h"
+#include "idle.h"
+#include "operatormode.h"
+#include "transaction.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ void countidle(machine *m) {
 
 void runpass(machine *m) {
   plat::pace();
+  clockrefresh(m);
 
   m->mousey = mouse_read(m->mouse_flag);
   m->x = m->mousey.x_position;
@@ -37,6 +41,7 @@ void runpass(machine *m) {
 
   countidle(m);
   if (m->dly == idle_timeout) {
+    timeoutmessage(m);
     m->md = mode_select;
     m->value = 0;
     m->cancelled = 0;
@@ -44,6 +49,7 @@ void runpass(machine *m) {
   }
 
   if (m->cupthere > 0) m->cupthere--;
+  if (m->cupthere == 1) clearcup();
 
   if (m->left != 0 && m->buttonflag == 0) {
     m->buttonflag = 1;
@@ -68,6 +74,22 @@ void runpass(machine *m) {
 void dispatch(machine *m, int16_t b) {
   plat::trace_button(b);
   if (b == button_quit) m->QUIT = 1;
-  if (b == button_on) m->snd = 1;
-  if (b == button_off) m->snd = 0;
+  if (b == button_on) {
+    m->snd = 1;
+    soundmessage(m->snd);
+  }
+  if (b == button_off) {
+    m->snd = 0;
+    soundmessage(m->snd);
+  }
+  if (m->md == mode_select && m->value == 0)
+    handleready(m, b);
+  else if (m->md == mode_select)
+    handleselecting(m, b);
+  else if (m->md == mode_paying)
+    handlepaying(m, b);
+  else if (m->md == mode_operator && m->value == 0)
+    handlebrowsing(m, b);
+  else if (m->md == mode_operator)
+    handleentering(m, b);
 }

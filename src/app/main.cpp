@@ -5,13 +5,12 @@
 #include "../input/button.h"
 #include "../input/mouse.h"
 #include "../platform/platform.h"
+#include "idle.h"
 #include "loop.h"
 #include "machine.h"
 #include "options.h"
 
 namespace {
-
-constexpr uint32_t default_operator_code = 6082;
 
 // The six colour indices that show other mixes for the whole run.
 struct recolour {
@@ -44,8 +43,10 @@ int main(int argc, char **argv) {
       break;
   }
 
+  uint32_t code = 0;
+  if (!operatorcode(&code)) return 2;
   machine m;
-  initmachine(&m, default_operator_code);
+  initmachine(&m, code);
 
   plat::button_spot spots[AmountOfButtons];
   for (int c = 1; c <= AmountOfButtons; c++) {
@@ -81,7 +82,9 @@ int main(int argc, char **argv) {
   plat::setfillstyle(1, 1);
   plat::floodfill(1, 1, 2);
   for (int c = 1; c <= AmountOfButtons; c++) drawbutton(m.buttons[c]);
+  startpicture(&m);
   display_mouse();
+  poweronmessage(&m);
 
   while (m.QUIT == 0 && !plat::closed()) runpass(&m);
 

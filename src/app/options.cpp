@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../drinks/drinks.h"
+
 namespace {
 
 const char help[] =
@@ -54,6 +56,31 @@ bool whole(const char *text, int lo, int hi, int *out) {
 }  // namespace
 
 const char *helptext() { return help; }
+
+bool operatorcode(uint32_t *code) {
+  const char *setting = std::getenv("QUAFFOMAT_OPERATOR_CODE");
+  if (setting == nullptr) {
+    *code = 6082;
+    return true;
+  }
+  bool good = std::strlen(setting) == 4 && setting[0] >= '1' && setting[0] <= '9';
+  uint32_t v = 0;
+  for (int i = 0; good && i < 4; i++) {
+    good = setting[i] >= '0' && setting[i] <= '9';
+    v = v * 10 + static_cast<uint32_t>(setting[i] - '0');
+  }
+  // A code whose first digits type a drink, or the hidden code's lead-up,
+  // could never be typed in full.
+  if (good) good = getdrink(v / 10)[0] == '!' && v != hidden_code / 10;
+  if (!good) {
+    std::fprintf(stderr,
+                 "quaffomat: QUAFFOMAT_OPERATOR_CODE is not a usable operator code: it must be "
+                 "four digits, the first not 0, not beginning with a drink code, and not 2036\n");
+    return false;
+  }
+  *code = v;
+  return true;
+}
 
 optionsresult parseoptions(int argc, char **argv, plat::config *cfg) {
   *cfg = plat::config{};

@@ -1,0 +1,47 @@
+// What the machine shows by itself between customers.
+#include "idle.h"
+
+#include <cstdio>
+
+#include "../cup/cupwindow.h"
+#include "../display/effects.h"
+#include "../panel/menu.h"
+#include "../panel/panel.h"
+
+namespace {
+
+void formatready(machine *m) {
+  std::snprintf(m->text, sizeof m->text, "Ready To Vend   %2d:%02d", m->now.ti_hour, m->now.ti_min);
+}
+
+}  // namespace
+
+void startpicture(machine *m) {
+  paintscreen();
+  menu(m->values);
+}
+
+void poweronmessage(machine *) {
+  matrixscroll("Power On...System OK");
+  plat::delay(1000);
+}
+
+void clockrefresh(machine *m) {
+  plat::gettime(&m->now);
+  if (m->now.ti_min != m->minutes && m->md == mode_select && m->value == 0) {
+    m->minutes = m->now.ti_min;
+    formatready(m);
+    matrixmessage(m->text);
+  }
+}
+
+void timeoutmessage(machine *m) {
+  plat::gettime(&m->now);
+  m->minutes = m->now.ti_min;
+  formatready(m);
+  matrixreveal(m->text);
+}
+
+void soundmessage(int16_t snd) { matrixreveal(snd ? "Sound On" : "Sound Off"); }
+
+void clearcup() { drawcupwindow(); }

@@ -1,0 +1,100 @@
+// Operator mode: the sixteen settings, shown one at a time.
+#include "operatormode.h"
+
+#include <cstdio>
+
+#include "../display/effects.h"
+#include "../panel/menu.h"
+#include "../panel/panel.h"
+
+namespace {
+
+constexpr int16_t exitsave = 7;
+
+bool isdigitkey(int16_t b) { return b >= button_digit0 && b <= button_digit0 + 9; }
+
+// The low 16 bits of what has been typed, read as a signed number.
+int16_t typed(const machine *m) { return static_cast<int16_t>(m->value & 0xFFFF); }
+
+void showentry(machine *m, int16_t number, void (*effect)(const char *)) {
+  std::snprintf(m->text, sizeof m->text, m->options[m->p], number);
+  effect(m->text);
+}
+
+void typedigit(machine *m, int16_t b) {
+  m->n = static_cast<int16_t>(b - button_digit0);
+  m->value = m->value * 10 + static_cast<uint32_t>(m->n);
+  showentry(m, typed(m), matrixmessage);
+}
+
+// Moves the clock by the difference between the typed number and the hour
+// (or minute) it shows now, keeping everything else; wraps as 32-bit
+// seconds do.
+void setclock(machine *m, uint32_t unit) {
+  plat::gettime(&m->now);
+  uint8_t shown = unit == 3600 ? m->now.ti_hour : m->now.ti_min;
+  m->t = plat::time(nullptr);
+  uint32_t moved = static_cast<uint32_t>(m->t) + (m->value - shown) * unit;
+  m->t = static_cast<int32_t>(moved);
+  plat::stime(&m->t);
+}
+
+void exitandsave(machine *m) {
+  m->md = mode_select;
+  m->value = 0;
+  for (int x = 2; x <= 6; x++) m->prices[6 - x] = m->values[x];
+  menu(m->values);
+  matrixmessage("Changes Saved");
+  plat::delay(1000);
+  char ready[readymsg_size];
+  matrixreveal(readymsg(ready));
+}
+
+}  // namespace
+
+void enteroperatormode(machine *m) {
+  m->md = mode_operator;
+  m->value = 0;
+  matrixscroll("Operator Mode");
+  plat::delay(1000);
+  m->p = exitsave;
+  matrixmessage(m->options[exitsave]);
+}
+
+void handlebrowsing(machine *m, int16_t b) {
+  if (b == button_up) {
+    m->p--;
+    plat::gettime(&m->now);
+    if (m->p == 0) m->values[0] = m->now.ti_hour;
+    if (m->p == 1) m->values[1] = m->now.ti_min;
+    if (m->p < 0) m->p = exitsave;
+    showentry(m, m->values[m->p], matrixmessage);
+  } else if (b == button_dn) {
+    m->p++;
+    plat::gettime(&m->now);
+    if (m->p == 1) m->values[1] = m->now.ti_min;
+    if (m->p > 15) m->p = exitsave;
+    showentry(m, m->values[m->p], matrixmessage);
+  } else if (b == button_enter && m->p == exitsave) {
+    exitandsave(m);
+  } else if (isdigitkey(b) && m->p != exitsave) {
+    typedigit(m, b);
+  }
+}
+
+void handleentering(machine *m, int16_t b) {
+  if (isdigitkey(b)) {
+    typedigit(m, b);
+  } else if (b == button_enter) {
+    if (m->p == 0)
+      setclock(m, 3600);
+    else if (m->p == 1)
+      setclock(m, 60);
+    m->values[m->p] = typed(m);
+    m->value = 0;
+    showentry(m, m->values[m->p], matrixreveal);
+  } else if (b == button_cancel) {
+    m->value = 0;
+    showentry(m, m->values[m->p], matrixreveal);
+  }
+}

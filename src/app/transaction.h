@@ -1,0 +1,10 @@
+// The customer's side of the machine: typing a drink code, paying for it,
+// getting money back, and the vend.
+#pragma once
+
+#include "machine.h"
+
+// The handlers of the three customer states, for button code b.
+void handleready(machine *m, int16_t b);      // md 0, value 0
+void handleselecting(machine *m, int16_t b);  // md 0, value not 0
+void handlepaying(machine *m, int16_t b);     // md 1

@@ -1,0 +1,94 @@
+// The drinks menu board: the hot-drinks table, the fruit-drinks table, and
+// the cells of whatever has run out filled in.
+#include "menu.h"
+
+#include "../input/mouse.h"
+#include "../platform/platform.h"
+
+namespace {
+
+struct box {
+  int16_t left, top, right, bottom;
+};
+
+// The cells each stock level covers, filled when it is out (below 1).
+struct outage {
+  int16_t entry;
+  box cells[2];
+  int16_t count;
+};
+const outage outages[] = {
+    {9, {{248, 184, 499, 290}}, 1},                         // milk: the White rows
+    {10, {{248, 220, 499, 290}, {248, 328, 499, 397}}, 2},  // sugar: the "+" rows
+    {11, {{313, 163, 375, 397}}, 1},                        // tea column
+    {12, {{377, 163, 439, 397}}, 1},                        // coffee column
+    {13, {{441, 163, 499, 397}}, 1},                        // choc column
+    {14, {{507, 267, 559, 300}, {507, 352, 559, 385}}, 2},  // orange, cold and hot
+    {15, {{561, 267, 613, 300}, {561, 352, 613, 385}}, 2},  // lemon, cold and hot
+};
+
+struct segment {
+  int16_t x1, y1, x2, y2;
+};
+const int16_t hotcolumns[3] = {312, 376, 440};
+const int16_t hotrows[7] = {162, 183, 219, 255, 291, 327, 363};
+const segment fruitlines[3] = {{503, 241, 617, 241}, {560, 266, 560, 301}, {560, 351, 560, 386}};
+
+struct label {
+  const char *text;
+  int16_t x, y;
+  int16_t colour;
+};
+const label labels[] = {
+    {"Menu", 416, 150, 0},
+    {"  Tea    Coffee   Choc", 314, 170, 12},
+    {"White     100     200     300", 250, 198, 7},
+    {"White+    105     205     305", 250, 229, 10},
+    {"Sugar", 250, 237, 10},
+    {"White+    106     206     306", 250, 264, 13},
+    {"Dbl Sug", 250, 272, 13},
+    {"Black     110     210      - ", 250, 305, 0},
+    {"Black+    115     215      - ", 250, 338, 2},
+    {"Sugar", 250, 346, 2},
+    {"Black+    116     216      - ", 250, 373, 5},
+    {"Dbl Sug", 250, 381, 5},
+    {"Orange  Lemon", 509, 221, 12},
+    {"Cold", 543, 253, 1},
+    {"400    500", 519, 279, 1},
+    {"Hot", 547, 338, 4},
+    {"450    550", 519, 364, 4},
+};
+
+}  // namespace
+
+void menu(const int16_t *values) {
+  plat::setcolor(0);
+  hide_mouse();
+
+  plat::setfillstyle(1, 14);
+  plat::bar(248, 163, 499, 397);
+  plat::bar(507, 267, 613, 385);
+
+  plat::setfillstyle(1, 9);
+  for (const outage &o : outages)
+    if (values[o.entry] < 1)
+      for (int16_t i = 0; i < o.count; i++)
+        plat::bar(o.cells[i].left, o.cells[i].top, o.cells[i].right, o.cells[i].bottom);
+
+  plat::rectangle(247, 142, 500, 398);
+  for (int16_t x : hotcolumns) plat::line(x, 162, x, 398);
+  for (int16_t y : hotrows) plat::line(247, y, 500, y);
+  plat::rectangle(503, 206, 617, 398);
+  plat::line(fruitlines[0].x1, fruitlines[0].y1, fruitlines[0].x2, fruitlines[0].y2);
+  plat::rectangle(506, 266, 614, 301);
+  plat::line(fruitlines[1].x1, fruitlines[1].y1, fruitlines[1].x2, fruitlines[1].y2);
+  plat::rectangle(506, 351, 614, 386);
+  plat::line(fruitlines[2].x1, fruitlines[2].y1, fruitlines[2].x2, fruitlines[2].y2);
+
+  for (const label &l : labels) {
+    plat::setcolor(l.colour);
+    plat::outtextxy(l.x, l.y, l.text);
+  }
+
+  display_mouse();
+}

@@ -1,0 +1,54 @@
+// The front panel: its static painting, the exact-change light and the
+// ready message.
+#include "panel.h"
+
+#include <cstdio>
+
+#include "../cup/cupwindow.h"
+#include "../input/button.h"
+#include "../input/mouse.h"
+#include "../platform/platform.h"
+
+namespace {
+
+// The four one-pixel rings of the display's bezel, from the inside out.
+struct ring {
+  int colour, inset;
+};
+const ring bezel[4] = {{0, 0}, {8, 1}, {7, 2}, {15, 3}};
+
+}  // namespace
+
+void paintscreen() {
+  plat::outtextxy(25, 460, "Quaffomat - Hot & Cold Drinks, Coins Above Please");
+  plat::setcolor(10);
+  plat::outtextxy(435, 460, "Sound");
+  for (const ring &r : bezel) {
+    plat::setcolor(r.colour);
+    plat::rectangle(103 - r.inset, 89 - r.inset, 625 + r.inset, 119 + r.inset);
+  }
+  plat::setfillstyle(1, 14);
+  plat::bar(245, 140, 620, 400);
+  drawbutton(setbutton(507, 147, 613, 199, "Change"));
+  drawchangelight(1);
+  drawcupwindow();
+}
+
+void drawchangelight(int16_t onoff) {
+  hide_mouse();
+  plat::setcolor(0);
+  plat::rectangle(508, 148, 612, 198);
+  plat::setfillstyle(1, onoff != 0 ? 4 : 12);
+  plat::bar(509, 149, 611, 197);
+  plat::outtextxy(513, 163, "Exact Change");
+  plat::outtextxy(513, 175, "   Please   ");
+  display_mouse();
+}
+
+char *readymsg(char *buf) {
+  struct plat::time now;
+  plat::gettime(&now);
+  std::snprintf(buf, readymsg_size, "Ready To Vend   %2d:%02d", now.ti_hour % 100,
+                now.ti_min % 100);
+  return buf;
+}
