@@ -24,6 +24,8 @@ constexpr int64_t burst_us = 1000000LL * burst_passes / passes_per_second;
 constexpr int64_t behind_us = 3 * burst_us;
 // Events are read at least this often during a long delay.
 constexpr int64_t pump_us = 20000;
+// A delay wakes a little late; up to this much is taken off the next one.
+constexpr int64_t max_overslept_us = 1000;
 constexpr int queue_size = 32;
 
 struct reading {
@@ -44,6 +46,7 @@ struct window_state {
   int passes_left = 0;
   int64_t next_burst_us = 0;
   int64_t last_pump_us = 0;
+  int64_t overslept_us = 0;  // how late the last delay woke
   // the clock, read once a burst
   bool local_valid = false;
   int64_t local = 0;
@@ -247,12 +250,14 @@ void finish() {
 
 bool closed() { return w.is_closed; }
 
-// Returns ms after it was called; the picture shows at once and the window
+// Returns ms after it was called, less what the last delay overslept, so a
+// run of pauses keeps its total; the picture shows at once and the window
 // answers meanwhile. Once the window is closed it returns at once.
 void delay(unsigned ms) {
   if (w.is_closed) return;
   int64_t now = now_us();
-  int64_t deadline = now + static_cast<int64_t>(ms) * 1000;
+  int64_t deadline = now + static_cast<int64_t>(ms) * 1000 - w.overslept_us;
+  w.overslept_us = 0;
   for (;;) {
     if (now - w.last_pump_us >= pump_us) {
       pump(false);
@@ -263,6 +268,9 @@ void delay(unsigned ms) {
     int64_t wake = w.last_pump_us + pump_us;
     if (wake >= deadline) {
       sleep_until(deadline);
+      // The next pause gives back what the system overslept this one.
+      int64_t late = now_us() - deadline;
+      w.overslept_us = late < 0 ? 0 : late > max_overslept_us ? max_overslept_us : late;
       w.local_valid = false;
       return;
     }
