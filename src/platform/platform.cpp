@@ -151,14 +151,16 @@ int parse_time_of_day(const char *text) {
 }
 
 void gettime(struct time *t) {
+  // The clock counts local time as if it were UTC, so the time of day is the
+  // count modulo one day: no calendar work on the loop's every pass.
   int64_t us = active->local_us() + clock_offset_s * 1000000;
-  std::time_t s = static_cast<std::time_t>(us / 1000000);
-  std::tm parts{};
-  gmtime_r(&s, &parts);
-  t->ti_hour = static_cast<uint8_t>(parts.tm_hour);
-  t->ti_min = static_cast<uint8_t>(parts.tm_min);
-  t->ti_sec = static_cast<uint8_t>(parts.tm_sec);
-  t->ti_hund = static_cast<uint8_t>((us % 1000000) / 10000);
+  int64_t day_us = us % (86400LL * 1000000);
+  if (day_us < 0) day_us += 86400LL * 1000000;
+  int64_t s = day_us / 1000000;
+  t->ti_hour = static_cast<uint8_t>(s / 3600);
+  t->ti_min = static_cast<uint8_t>(s / 60 % 60);
+  t->ti_sec = static_cast<uint8_t>(s % 60);
+  t->ti_hund = static_cast<uint8_t>(day_us % 1000000 / 10000);
 }
 
 int32_t time(int32_t *t) {
