@@ -201,6 +201,8 @@ void mouse_hide() {
   if (hide_count == -1) active->cursor(false);
 }
 
+int mouse_hide_count() { return hide_count; }
+
 void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) { active->mouse_state(buttons, x, y); }
 
 void pace() { active->pace(); }

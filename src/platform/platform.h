@@ -131,6 +131,8 @@ int stime(const int32_t *t);
 int16_t mouse_reset();
 void mouse_show();
 void mouse_hide();
+// The hide count now, for tests.
+int mouse_hide_count();
 // Button bits (bit 0 left, bit 1 right) and the pointer in screen pixels.
 void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y);
 

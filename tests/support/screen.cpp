@@ -2,6 +2,7 @@
 #include "screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -45,7 +46,8 @@ std::string read_file(const std::string &path) {
 }
 
 std::string temp_path(const std::string &name) {
-  return ::testing::TempDir() + "quaffomat_" + name;
+  // ctest runs the cases of one program side by side: keep their files apart.
+  return ::testing::TempDir() + "quaffomat_" + std::to_string(getpid()) + "_" + name;
 }
 
 }  // namespace testsupport

@@ -22,7 +22,7 @@ int count_colour(int x1, int y1, int x2, int y2, int colour);
 std::string snapshot();
 // The whole content of a file ("" when it cannot be read).
 std::string read_file(const std::string &path);
-// A fresh path in the test's temporary folder.
+// A path in the test's temporary folder, apart from other test processes.
 std::string temp_path(const std::string &name);
 
 }  // namespace testsupport
