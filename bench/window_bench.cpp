@@ -42,8 +42,8 @@ double cpu_ns(pid_t pid) {
   return total;
 }
 
-// The real program idling in its window: started, left 2 s to settle, then
-// watched for 10 s of wall time.
+// The real program idling in its window: started, left 4 s to finish its
+// power-on scroll, then watched for 10 s of wall time.
 void idle_cpu(benchmark::State &state) {
   std::string bin = program();
   for (auto _ : state) {
@@ -53,7 +53,7 @@ void idle_cpu(benchmark::State &state) {
       execl(bin.c_str(), bin.c_str(), "--scale", "1", static_cast<char *>(nullptr));
       _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
     double cpu0 = cpu_ns(pid);
     steady::time_point t0 = steady::now();
     std::this_thread::sleep_for(std::chrono::seconds(10));

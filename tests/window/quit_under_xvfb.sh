@@ -123,7 +123,13 @@ while read -r x y size options; do
     xdotool windowsize "$wid" ${size/x/ }
     sleep 0.5
   fi
-  xdotool mousemove --window "$wid" "$x" "$y" mousedown 1 sleep 0.05 mouseup 1
+  # A click while the machine is busy (the power-on scroll) is not seen, as on
+  # the real machine: click until it is.
+  for _ in $(seq 40); do
+    kill -0 "$prog_pid" 2>/dev/null || break
+    xdotool mousemove --window "$wid" "$x" "$y" mousedown 1 sleep 0.05 mouseup 1
+    sleep 0.5
+  done
   expect_farewell "QUIT!! at $x,$y with $options, window $size"
 done <<'EOF'
 580 445 - --scale 1
@@ -131,7 +137,8 @@ done <<'EOF'
 1125 556 1600x600 --scale 1
 EOF
 
-# Closing the window ends the program as QUIT!! does.
+# Closing the window ends the program as QUIT!! does, even in the middle of
+# the power-on scroll.
 if launch --scale 1; then
   sleep 0.3
   "$work/closewindow" "$wid" || fail "close: the helper could not reach the window"
