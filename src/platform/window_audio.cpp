@@ -16,7 +16,7 @@ namespace plat::detail {
 
 namespace {
 
-constexpr int buffer_samples = 512;
+constexpr int buffer_samples = 480;  // 10 ms
 // A change sounds this many samples after it is made: two buffers, so that a
 // change made just before a callback still falls after what it renders.
 constexpr int64_t latency_samples = 2 * buffer_samples;

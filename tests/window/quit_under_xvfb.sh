@@ -1,7 +1,8 @@
 # The real program in a window on a virtual X display: a click on QUIT!! at
 # whole scales and in a letterboxed window ends it with the farewell and
-# status 0, so does closing the window, and with no display it refuses to
-# start in one line that points to --headless.
+# status 0, and so does closing the window; a key tone lasts its 100 ms of
+# samples; with no display it refuses to start in one line that points to
+# --headless.
 # Usage: bash quit_under_xvfb.sh PATH-OF-QUAFFOMAT
 set -u
 
@@ -145,6 +146,34 @@ if launch --scale 1; then
   expect_farewell "closing the window"
 else
   fail "close: no window titled Quaffomat"
+fi
+
+# The key tone of "1" (face 10,10-30,30): 200 Hz for 100 ms of samples, on
+# SDL's disk audio device, which plays 480-sample buffers in real time.
+if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" launch --scale 1; then
+  for _ in $(seq 40); do
+    [ -s "$work/sound.raw" ] && od -An -v -td2 -w2 "$work/sound.raw" | grep -qv ' 0$' && break
+    xdotool mousemove --window "$wid" 19 19 mousedown 1 sleep 0.05 mouseup 1
+    sleep 0.5
+  done
+  xdotool mousemove --window "$wid" 580 445 mousedown 1 sleep 0.05 mouseup 1
+  expect_farewell "the key tone"
+  # First and last sounding sample, and the sign changes between them.
+  read -r first last flips < <(od -An -v -td2 -w2 "$work/sound.raw" | awk '
+    $1 != 0 { if (first == "") first = NR; last = NR
+              if (prev != "" && (prev < 0) != ($1 < 0)) flips++; prev = $1 }
+    END { print first + 0, last + 0, flips + 0 }')
+  # 100 ms of tone and the 2 ms fade out, give or take a millisecond or two.
+  length=$((last - first + 1))
+  if [ "$length" -lt 4700 ] || [ "$length" -gt 5000 ]; then
+    fail "key tone: $length samples sound, not about 4,850"
+  fi
+  # 200 Hz: two sign changes a period, 20 periods.
+  if [ "$flips" -lt 38 ] || [ "$flips" -gt 42 ]; then
+    fail "key tone: $flips sign changes, not 40 (200 Hz for 100 ms)"
+  fi
+else
+  fail "key tone: no window titled Quaffomat"
 fi
 
 # With no display at all: one line naming the problem and --headless, status 2.
