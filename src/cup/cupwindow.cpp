@@ -11,6 +11,13 @@ namespace {
 constexpr int16_t eyelevel = 290;  // a rim on this row is seen edge-on
 constexpr int16_t rimcentre = 121;
 
+// How deep a rim on this row looks: its distance from eye level in 16-bit
+// arithmetic, divided (truncating) by how fast that rim opens up.
+int16_t rimdepth(int16_t row, int16_t rate) {
+  int16_t distance = static_cast<int16_t>(row - eyelevel);
+  return static_cast<int16_t>(std::abs(distance / rate));
+}
+
 }  // namespace
 
 void drawcupwindow() {
@@ -33,9 +40,10 @@ void drawcupwindow() {
 }
 
 void drawcup(int16_t top, const int16_t *coords) {
-  int16_t bottomrow = coords[1], toprow = coords[7];
-  int16_t ybottom = static_cast<int16_t>(std::abs((bottomrow - eyelevel) / 21));
-  int16_t ytop = static_cast<int16_t>(std::abs((coords[5] - eyelevel) / 11));
+  int16_t bottomrow = coords[1];  // bottom-left corner
+  int16_t ybottom = rimdepth(bottomrow, 21);
+  int16_t ytop = rimdepth(coords[5], 11);  // depth from the top-right corner's row
+  int16_t toprow = coords[7];              // the rim sits on the top-left corner's row
   plat::line(coords[0], coords[1], coords[6], coords[7]);
   plat::line(coords[2], coords[3], coords[4], coords[5]);
   plat::ellipse(rimcentre, bottomrow, 0, 360, 35, ybottom);

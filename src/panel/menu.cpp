@@ -27,12 +27,11 @@ const outage outages[] = {
     {15, {{561, 267, 613, 300}, {561, 352, 613, 385}}, 2},  // lemon, cold and hot
 };
 
-struct segment {
-  int16_t x1, y1, x2, y2;
-};
 const int16_t hotcolumns[3] = {312, 376, 440};
 const int16_t hotrows[7] = {162, 183, 219, 255, 291, 327, 363};
-const segment fruitlines[3] = {{503, 241, 617, 241}, {560, 266, 560, 301}, {560, 351, 560, 386}};
+// The cold and the hot box of the fruit drinks, each split at column 560.
+const box fruitboxes[2] = {{506, 266, 614, 301}, {506, 351, 614, 386}};
+constexpr int16_t fruitsplit = 560;
 
 struct label {
   const char *text;
@@ -79,11 +78,11 @@ void menu(const int16_t *values) {
   for (int16_t x : hotcolumns) plat::line(x, 162, x, 398);
   for (int16_t y : hotrows) plat::line(247, y, 500, y);
   plat::rectangle(503, 206, 617, 398);
-  plat::line(fruitlines[0].x1, fruitlines[0].y1, fruitlines[0].x2, fruitlines[0].y2);
-  plat::rectangle(506, 266, 614, 301);
-  plat::line(fruitlines[1].x1, fruitlines[1].y1, fruitlines[1].x2, fruitlines[1].y2);
-  plat::rectangle(506, 351, 614, 386);
-  plat::line(fruitlines[2].x1, fruitlines[2].y1, fruitlines[2].x2, fruitlines[2].y2);
+  plat::line(503, 241, 617, 241);
+  for (const box &b : fruitboxes) {
+    plat::rectangle(b.left, b.top, b.right, b.bottom);
+    plat::line(fruitsplit, b.top, fruitsplit, b.bottom);
+  }
 
   for (const label &l : labels) {
     plat::setcolor(l.colour);

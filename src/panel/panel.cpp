@@ -17,10 +17,15 @@ struct ring {
 };
 const ring bezel[4] = {{0, 0}, {8, 1}, {7, 2}, {15, 3}};
 
+// Ends before column 435, where "Sound" begins.
+const char title[] = "Quaffomat - Hot & Cold Drinks, Coins Above Please";
+static_assert(25 + 8 * (sizeof title - 1) <= 435);
+
 }  // namespace
 
 void paintscreen() {
-  plat::outtextxy(25, 460, "Quaffomat - Hot & Cold Drinks, Coins Above Please");
+  plat::setcolor(0);
+  plat::outtextxy(25, 460, title);
   plat::setcolor(10);
   plat::outtextxy(435, 460, "Sound");
   for (const ring &r : bezel) {
