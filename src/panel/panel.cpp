@@ -53,6 +53,8 @@ void drawchangelight(int16_t onoff) {
 char *readymsg(char *buf) {
   struct plat::time now;
   plat::gettime(&now);
+  // The clock gives hours 0-23 and minutes 0-59; the remainders only tell the
+  // compiler that the text can never outgrow its 21 characters.
   std::snprintf(buf, readymsg_size, "Ready To Vend   %2d:%02d", now.ti_hour % 100,
                 now.ti_min % 100);
   return buf;
