@@ -2,22 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../input/button.h"
-#include "../input/mouse.h"
 #include "../platform/platform.h"
-#include "idle.h"
 #include "loop.h"
 #include "machine.h"
 #include "options.h"
+#include "startup.h"
 
 namespace {
-
-// The six colour indices that show other mixes for the whole run.
-struct recolour {
-  int index, red, green, blue;
-};
-const recolour recolours[6] = {{10, 63, 40, 19}, {2, 50, 31, 0},  {14, 22, 61, 11},
-                               {9, 12, 45, 2},   {5, 54, 12, 46}, {13, 58, 35, 34}};
 
 void farewell() {
   std::printf("Thanks for using Quaffomat\n");
@@ -49,42 +40,18 @@ int main(int argc, char **argv) {
   initmachine(&m, code);
 
   plat::button_spot spots[AmountOfButtons];
-  for (int c = 1; c <= AmountOfButtons; c++) {
-    const buttonlayout &b = buttonlayouts[c];
-    spots[c - 1] = {b.label, static_cast<int16_t>((b.x1 + b.x2) / 2),
-                    static_cast<int16_t>((b.y1 + b.y2) / 2)};
-  }
+  buttonspots(spots);
   cfg.spots = spots;
   cfg.nspots = AmountOfButtons;
   int status = plat::start(cfg);
   if (status != 0) return status;
 
-  int driver = 9, mode = 2;
-  plat::initgraph(&driver, &mode, "");
-  plat::palettetype pal;
-  plat::getpalette(&pal);
-  for (const recolour &r : recolours)
-    plat::setrgbpalette(pal.colors[r.index], r.red, r.green, r.blue);
-
-  m.mouse_flag = initialise_mouse();
-  if (m.mouse_flag == 0) {
-    plat::closegraph();
+  if (!startmachine(&m)) {
     std::printf("Mouse Initialisation Failed");
     std::fflush(stdout);
     plat::finish();
     std::exit(0);
   }
-
-  for (int c = 0; c <= AmountOfButtons; c++) {
-    const buttonlayout &b = buttonlayouts[c];
-    m.buttons[c] = setbutton(b.x1, b.y1, b.x2, b.y2, b.label);
-  }
-  plat::setfillstyle(1, 1);
-  plat::floodfill(1, 1, 2);
-  for (int c = 1; c <= AmountOfButtons; c++) drawbutton(m.buttons[c]);
-  startpicture(&m);
-  display_mouse();
-  poweronmessage(&m);
 
   while (m.QUIT == 0 && !plat::closed()) runpass(&m);
 

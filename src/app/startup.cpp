@@ -1,0 +1,52 @@
+// Start-up, from opening the screen to the power-on message.
+#include "startup.h"
+
+#include "../input/button.h"
+#include "../input/mouse.h"
+#include "idle.h"
+
+namespace {
+
+// The six colour indices that show other mixes for the whole run.
+struct recolour {
+  int index, red, green, blue;
+};
+const recolour recolours[6] = {{10, 63, 40, 19}, {2, 50, 31, 0},  {14, 22, 61, 11},
+                               {9, 12, 45, 2},   {5, 54, 12, 46}, {13, 58, 35, 34}};
+
+}  // namespace
+
+void buttonspots(plat::button_spot *spots) {
+  for (int c = 1; c <= AmountOfButtons; c++) {
+    const buttonlayout &b = buttonlayouts[c];
+    spots[c - 1] = {b.label, static_cast<int16_t>((b.x1 + b.x2) / 2),
+                    static_cast<int16_t>((b.y1 + b.y2) / 2)};
+  }
+}
+
+bool startmachine(machine *m) {
+  int driver = 9, mode = 2;
+  plat::initgraph(&driver, &mode, "");
+  plat::palettetype pal;
+  plat::getpalette(&pal);
+  for (const recolour &r : recolours)
+    plat::setrgbpalette(pal.colors[r.index], r.red, r.green, r.blue);
+
+  m->mouse_flag = initialise_mouse();
+  if (m->mouse_flag == 0) {
+    plat::closegraph();
+    return false;
+  }
+
+  for (int c = 0; c <= AmountOfButtons; c++) {
+    const buttonlayout &b = buttonlayouts[c];
+    m->buttons[c] = setbutton(b.x1, b.y1, b.x2, b.y2, b.label);
+  }
+  plat::setfillstyle(1, 1);
+  plat::floodfill(1, 1, 2);
+  for (int c = 1; c <= AmountOfButtons; c++) drawbutton(m->buttons[c]);
+  startpicture(m);
+  display_mouse();
+  poweronmessage(m);
+  return true;
+}

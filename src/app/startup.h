@@ -1,0 +1,17 @@
+// Start-up: the screen and its colours, the mouse, the buttons and the
+// start-up picture, up to the moment the main loop may run.
+#pragma once
+
+#include "../platform/platform.h"
+#include "machine.h"
+
+// The label and the centre of every live button's face, in button order
+// (AmountOfButtons entries), for a script that pushes buttons by label.
+void buttonspots(plat::button_spot *spots);
+
+// Opens the screen, recolours six colour indices, resets the mouse, builds
+// and draws the buttons, paints the front panel and the menu board, shows the
+// cursor and scrolls the power-on message. False when no mouse driver
+// answers: the screen is closed again, nothing more is drawn, and the machine
+// must stop with "Mouse Initialisation Failed".
+bool startmachine(machine *m);
