@@ -75,9 +75,9 @@ bool read_script(const char *path, std::string *text) {
   return ok;
 }
 
-// Why a screenshot could not be written to path, or null when its folder is
-// there to write in.
-const char *screenshot_problem(const std::string &path) {
+// Why a capture (a screenshot or the sound file) could not be written to
+// path, or null when its folder is there to write in.
+const char *capture_problem(const std::string &path) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   struct stat st {};
@@ -92,10 +92,21 @@ int start(const config &cfg) {
   h.no_mouse = cfg.no_mouse;
   h.clock_base_us = local_time_of_day_base(cfg.clock_seconds);
   h.wav_path = cfg.wav_path;
-  if (cfg.script_path == nullptr) return 0;
-
+  // The sound file is written at the end: a run that could not keep it
+  // would be lost, so its folder is checked before anything runs.
+  if (h.wav_path != nullptr) {
+    if (const char *why = capture_problem(h.wav_path)) {
+      std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n", h.wav_path, why);
+      h.wav_path = nullptr;
+      return 2;
+    }
+  }
   std::string text;
-  if (!read_script(cfg.script_path, &text)) {
+  if (cfg.script_text != nullptr) {
+    text = cfg.script_text;
+  } else if (cfg.script_path == nullptr) {
+    return 0;
+  } else if (!read_script(cfg.script_path, &text)) {
     std::fprintf(stderr, "quaffomat: cannot read the script %s: %s\n", cfg.script_path,
                  std::strerror(errno));
     return 2;
@@ -107,7 +118,7 @@ int start(const config &cfg) {
   }
   for (const script::command &c : p.commands) {
     if (c.kind != script::op::screenshot) continue;
-    if (const char *why = screenshot_problem(c.file)) {
+    if (const char *why = capture_problem(c.file)) {
       std::fprintf(stderr, "script line %d: cannot write the screenshot %s: %s\n", c.line,
                    c.file.c_str(), why);
       return 2;

@@ -34,6 +34,7 @@ struct config {
   bool fullscreen = false;
   // headless
   const char *script_path = nullptr;  // "-" = standard input; null = empty script
+  const char *script_text = nullptr;  // the script itself, in place of script_path
   const char *trace_path = nullptr;   // null = no trace
   const char *wav_path = nullptr;     // null = no sound capture
   int clock_seconds = -1;             // time of day to start at; -1 = local time

@@ -235,10 +235,12 @@ TEST(Spine, TheSoundCaptureLastsAsLongAsTheRun) {
   // three seconds more of virtual time, to within one pass (19.2 samples)
   EXPECT_NEAR(l.samples - s.samples, 3 * 48000, 20);
 
+  // A sound file that could not be written is refused before anything runs.
   run_result c = run_script("wait 10\n", {"--wav", testsupport::fresh_path("nowhere") + "/x.wav"});
-  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.status, 2);
   EXPECT_NE(c.err.find("cannot write the sound file"), std::string::npos);
   EXPECT_EQ(std::count(c.err.begin(), c.err.end(), '\n'), 1);
+  EXPECT_TRUE(c.lines("button").empty());
 }
 
 TEST(Spine, TheSoundCapturePlacesEachToneAtItsVirtualTime) {
