@@ -178,11 +178,21 @@ int fitting_scale() {
   return s < 1 ? 1 : s;
 }
 
+void close_screen() {
+  if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
+  if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
+  if (w.window != nullptr) SDL_DestroyWindow(w.window);
+  w.texture = nullptr;
+  w.renderer = nullptr;
+  w.window = nullptr;
+}
+
 int fail_window(const char *what) {
   std::fprintf(stderr,
                "quaffomat: cannot open a window (%s: %s); run with --headless for a run "
                "without one\n",
                what, SDL_GetError());
+  close_screen();
   SDL_Quit();
   return 2;
 }
@@ -231,15 +241,6 @@ void open_screen() {
   present();
   w.last_pump_us = w.next_burst_us = now_us();
   w.passes_left = 0;
-}
-
-void close_screen() {
-  if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
-  if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
-  if (w.window != nullptr) SDL_DestroyWindow(w.window);
-  w.texture = nullptr;
-  w.renderer = nullptr;
-  w.window = nullptr;
 }
 
 void finish() {
