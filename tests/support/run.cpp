@@ -46,6 +46,23 @@ std::vector<trace_line> parse_trace(const std::string &text) {
   return lines;
 }
 
+std::string name_of(const std::string &entry) { return entry.substr(0, entry.find('=')); }
+
+// The test's environment without the machine's setting, with the changes of
+// env applied.
+std::vector<std::string> changed_environment(const environment &env) {
+  std::vector<std::string> all;
+  for (char **e = environ; *e != nullptr; e++) all.emplace_back(*e);
+  environment changes = {"QUAFFOMAT_OPERATOR_CODE"};
+  changes.insert(changes.end(), env.begin(), env.end());
+  for (const std::string &change : changes) {
+    std::string name = name_of(change);
+    std::erase_if(all, [&](const std::string &e) { return name_of(e) == name; });
+    if (change.find('=') != std::string::npos) all.push_back(change);
+  }
+  return all;
+}
+
 uint32_t get32(const std::string &s, size_t at) {
   uint32_t v = 0;
   for (int i = 0; i < 4; i++) v = v << 8 | static_cast<uint8_t>(s[at + i]);
@@ -67,7 +84,8 @@ std::string fresh_path(const std::string &name) {
          std::to_string(counter++) + "_" + name;
 }
 
-run_result run_program(const std::vector<std::string> &args, const std::string &input) {
+run_result run_program(const std::vector<std::string> &args, const std::string &input,
+                       const environment &env) {
   std::string in_path = fresh_path("stdin"), out_path = fresh_path("stdout"),
               err_path = fresh_path("stderr");
   write_text(in_path, input);
@@ -84,10 +102,14 @@ run_result run_program(const std::vector<std::string> &args, const std::string &
   std::vector<char *> argv;
   for (std::string &w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  std::vector<std::string> vars = changed_environment(env);
+  std::vector<char *> envp;
+  for (std::string &v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
 
   run_result r;
   pid_t pid;
-  int failed = posix_spawn(&pid, QUAFFOMAT_BIN, &actions, nullptr, argv.data(), environ);
+  int failed = posix_spawn(&pid, QUAFFOMAT_BIN, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     ADD_FAILURE() << "cannot start " << QUAFFOMAT_BIN << ": " << std::strerror(failed);
@@ -103,12 +125,13 @@ run_result run_program(const std::vector<std::string> &args, const std::string &
   return r;
 }
 
-run_result run_script(const std::string &script, const std::vector<std::string> &args) {
+run_result run_script(const std::string &script, const std::vector<std::string> &args,
+                      const environment &env) {
   std::string script_path = fresh_path("script"), trace_path = fresh_path("trace");
   write_text(script_path, script);
   std::vector<std::string> all = {"--headless", "--script", script_path, "--trace", trace_path};
   all.insert(all.end(), args.begin(), args.end());
-  run_result r = run_program(all);
+  run_result r = run_program(all, "", env);
   r.trace = parse_trace(slurp(trace_path));
   unlink(script_path.c_str());
   unlink(trace_path.c_str());

@@ -8,6 +8,8 @@
 //   std::string png = fresh_path("panel.png");
 //   run_script("screenshot " + png + "\n");
 //   picture p = read_png(png);  // p.at(x, y) is {r, g, b}
+//
+//   run_script("type 7123\n", {"--clock", "12:00"}, {"QUAFFOMAT_OPERATOR_CODE=7123"});
 #pragma once
 
 #include <array>
@@ -33,13 +35,23 @@ struct run_result {
   std::vector<trace_line> lines(const std::string &prefix) const;
 };
 
+// Changes to the environment the program starts with: the test's own, less
+// the machine's setting QUAFFOMAT_OPERATOR_CODE (so that every run starts
+// with the default operator code unless env gives one). "NAME=VALUE" sets
+// NAME (also to an empty value, "NAME="), a bare "NAME" removes it; later
+// entries win.
+using environment = std::vector<std::string>;
+
 // Runs the program (QUAFFOMAT_BIN) with args and input on its standard input,
-// and waits for it to end.
-run_result run_program(const std::vector<std::string> &args, const std::string &input = "");
+// in the test's environment changed by env, and waits for it to end.
+run_result run_program(const std::vector<std::string> &args, const std::string &input = "",
+                       const environment &env = {});
 
 // Runs `--headless --script FILE --trace FILE` with script as FILE's text,
-// then args (e.g. {"--no-mouse"}), and reads the trace back.
-run_result run_script(const std::string &script, const std::vector<std::string> &args = {});
+// then args (e.g. {"--no-mouse"}), in the environment changed by env, and
+// reads the trace back.
+run_result run_script(const std::string &script, const std::vector<std::string> &args = {},
+                      const environment &env = {});
 
 // A path for a new file in the test's temporary folder, unique to this
 // process and call; name gives it a recognisable ending.
