@@ -30,7 +30,8 @@ const char help[] =
     "\n"
     "Setting:\n"
     "  QUAFFOMAT_OPERATOR_CODE  the code that opens operator mode: four digits, the\n"
-    "                           first not 0 (default 6082)\n";
+    "                           first not 0, neither beginning with a drink code\n"
+    "                           nor leading up to the hidden code (default 6082)\n";
 
 int fail(const char *what, const char *arg) {
   if (arg != nullptr)
@@ -73,9 +74,12 @@ bool operatorcode(uint32_t *code) {
   // could never be typed in full.
   if (good) good = getdrink(v / 10)[0] == '!' && v != hidden_code / 10;
   if (!good) {
+    // Names the rules but no number of its own: the refused value could be
+    // that very number.
     std::fprintf(stderr,
                  "quaffomat: QUAFFOMAT_OPERATOR_CODE is not a usable operator code: it must be "
-                 "four digits, the first not 0, not beginning with a drink code, and not 2036\n");
+                 "four digits, the first not 0, neither beginning with a drink code nor "
+                 "leading up to the hidden code\n");
     return false;
   }
   *code = v;
