@@ -82,6 +82,15 @@ int64_t before(const run_result &r, const std::string &text) {
   return ms;
 }
 
+// The index of the first event that is neither a key tone nor a selection
+// message: what the submitted code led to.
+size_t firstafterkeys(const std::vector<std::string> &ev) {
+  size_t i = 0;
+  while (i < ev.size() && (ev[i].rfind("message \"Your", 0) == 0 || ev[i].rfind("tone", 0) == 0))
+    i++;
+  return i;
+}
+
 std::string repeat(const std::string &line, int times) {
   std::string out;
   for (int i = 0; i < times; i++) out += line;
@@ -249,7 +258,6 @@ TEST(Purchase, ThreeDigitsSubmitAtOnceAndLeadingUpNumbersWait) {
     for (const std::string &s : c.selections)
       expectedselections.push_back("message \"Your Selection: " + s + "\"");
     for (int t : c.tones) expectedtones.push_back("tone " + std::to_string(t));
-    std::string last;
     for (const std::string &e : events(r)) {
       if (e.rfind("message \"Your Selection", 0) == 0) selections.push_back(e);
       if (e.rfind("tone ", 0) == 0 && e != "tone off") tones.push_back(e);
@@ -258,9 +266,7 @@ TEST(Purchase, ThreeDigitsSubmitAtOnceAndLeadingUpNumbersWait) {
     EXPECT_EQ(tones, expectedtones) << c.keys;
     // nothing else is shown before the code is submitted
     std::vector<std::string> ev = events(r);
-    size_t i = 0;
-    while (i < ev.size() && (ev[i].rfind("message \"Your", 0) == 0 || ev[i].rfind("tone", 0) == 0))
-      i++;
+    size_t i = firstafterkeys(ev);
     ASSERT_LT(i, ev.size()) << c.keys;
     EXPECT_EQ(ev[i], c.submitted) << c.keys;
     EXPECT_EQ(at(r, c.submitted) - before(r, c.submitted), 200) << c.keys;
@@ -313,9 +319,7 @@ TEST(Purchase, RefusedCodesShowTheirReasonThenTheReadyMessage) {
     run_result r = run_script(c.setup + mark + c.code + "push 20p\n", noon);
     std::vector<std::string> ev = events(r);
     std::string what = c.setup + c.code;
-    size_t i = 0;
-    while (i < ev.size() && (ev[i].rfind("message \"Your", 0) == 0 || ev[i].rfind("tone", 0) == 0))
-      i++;
+    size_t i = firstafterkeys(ev);
     ASSERT_LT(i + 1, ev.size()) << what;
     EXPECT_EQ(ev[i], c.shown) << what;
     if (c.refused) {
