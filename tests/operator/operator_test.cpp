@@ -170,9 +170,9 @@ TEST(OperatorMode, ANewHourOrMinuteMovesTheClockAtOnce) {
       {hours + "type 30\n", "clock 06:35:40", "reveal \"Time Hours: 30\""},  // the next day
       {minutes + "type 5\n", "clock 14:05:40", "reveal \"Time Mins: 05\""},
       {minutes + "type 75\n", "clock 15:15:40", "reveal \"Time Mins: 75\""},
-      // the clock moves by the whole number typed, in 32-bit seconds: 2^32 - 1
-      // hours is 15 hours back; the setting keeps its low 16 bits
-      {hours + "type 4294967295\n", "clock 23:35:40", "reveal \"Time Hours: -1\""},
+      // the clock moves by the whole number typed, in 32-bit seconds: 2^32 - 65537
+      // hours is 7 hours back; the setting keeps its low 16 bits
+      {hours + "type 4294901759\n", "clock 07:35:40", "reveal \"Time Hours: -1\""},
   };
   for (const setting &c : cases) {
     // the clock set just before Enter, so that its seconds are known
