@@ -2,8 +2,9 @@
 // and the speaker on the audio device (window_audio.cpp).
 // LIMITATIONS: needs a display; the loop is paced to 2,500 passes a second in
 // bursts of ten passes every 4 ms, so input is read 250 times a second. A click
-// made while the machine is busy (inside a delay) is not seen, as on the
-// original machine; a quick click between two passes is.
+// made while the machine is busy (inside a delay) is not seen, since the
+// machine reads the mouse only between pieces of work; a quick click between
+// two passes is.
 // DEPENDENCIES: SDL2 (video, events, audio).
 #include <SDL.h>
 
