@@ -14,3 +14,25 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUAFFOMAT_SANITIZE=ON -D
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+# The fuzzers, briefly, in a clang build of their own. Each starts from a
+# scratch copy of its seed corpus in fuzz/corpus, so the repository keeps only
+# the seeds; a failing input is left in build-fuzz/ for replaying.
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUAFFOMAT_FUZZ=ON -DQUAFFOMAT_TESTS=OFF -DQUAFFOMAT_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs"
+for target in script_options machine_input; do
+  corpus="$(mktemp -d)"
+  cp fuzz/corpus/"$target"/* "$corpus"/
+  log="build-fuzz/fuzz_$target.log"
+  if ./build-fuzz/fuzz/fuzz_"$target" -max_total_time=25 -max_len=1024 \
+       -artifact_prefix=build-fuzz/ "$corpus" >"$log" 2>&1; then
+    echo "fuzz_$target: $(grep '^Done' "$log")"
+    rm -rf "$corpus"
+  else
+    tail -n 60 "$log"
+    echo "fuzz_$target failed: the input is in build-fuzz/, the whole log in $log"
+    rm -rf "$corpus"
+    exit 1
+  fi
+done
