@@ -129,7 +129,9 @@ bool soakbegin(soakcheck *s, const machine &m) {
       mark(s, x, y, x + 2, y + 2, dot);
     }
   s->seen_version = s->seen_bezel_version = plat::detail::screen_version();
-  return checkspans(s, 0, 0, width - 1, height - 1);
+  // The fixed pixels are the start-up picture itself: only the display can
+  // break its rule already.
+  return checkspans(s, display_left, display_top, display_right, display_bottom);
 }
 
 bool soakscreen(soakcheck *s) {
