@@ -128,6 +128,18 @@ bool soakbegin(soakcheck *s, const machine &m) {
       int x = 105 + 4 * col, y = 91 + 4 * row;
       mark(s, x, y, x + 2, y + 2, dot);
     }
+  s->fixedspans.clear();
+  for (int at = 0; at < width * height;) {
+    if (s->kind[at] != fixed) {
+      at++;
+      continue;
+    }
+    int end = at;
+    while (end < width * height && s->kind[end] == fixed) end++;
+    s->fixedspans.push_back(at);
+    s->fixedspans.push_back(end);
+    at = end;
+  }
   s->seen_version = s->seen_bezel_version = plat::detail::screen_version();
   // The fixed pixels are the start-up picture itself: only the display can
   // break its rule already.
@@ -139,22 +151,14 @@ bool soakscreen(soakcheck *s) {
   if (v == s->seen_version) return true;
   s->seen_version = v;
   s->figures.screen_checks++;
-  // Row by row the fixed pixels in one comparison, then the display.
+  // The fixed pixels a run at a time, then the display.
   const uint8_t *now = plat::screen_indices();
-  for (int y = 0; y < height; y++) {
-    const uint8_t *k = &s->kind[y * width];
-    int x = 0;
-    while (x < width) {
-      if (k[x] != fixed) {
-        x++;
-        continue;
-      }
-      int end = x;
-      while (end < width && k[end] == fixed) end++;
-      if (std::memcmp(now + y * width + x, &s->startup[y * width + x], end - x) != 0)
-        return checkspans(s, x, y, end - 1, y);
-      x = end;
-    }
+  for (size_t i = 0; i < s->fixedspans.size(); i += 2) {
+    int at = s->fixedspans[i], end = s->fixedspans[i + 1];
+    if (std::memcmp(now + at, &s->startup[at], end - at) != 0)
+      for (int p = at; p < end; p++)
+        if (now[p] != s->startup[p])
+          return checkspans(s, p % width, p / width, p % width, p / width);
   }
   return checkspans(s, display_left, display_top, display_right, display_bottom);
 }
@@ -174,6 +178,16 @@ bool soakpass(soakcheck *s, const machine &before, const machine &after) {
   soakfigures &f = s->figures;
   f.passes++;
 
+  bool dispatched =
+      before.buttonflag != 0 && after.buttonflag == 0 && after.buttonreleased == after.buttonpushed;
+  // Most passes only poll: nothing of the money, the stock or the mode moves.
+  if (!dispatched && !timesout(before) && before.md == after.md && before.value == after.value &&
+      before.credit == after.credit && before.moneyin == after.moneyin &&
+      std::memcmp(before.wad, after.wad, sizeof before.wad) == 0 &&
+      std::memcmp(before.values, after.values, sizeof before.values) == 0 &&
+      std::memcmp(before.prices, after.prices, sizeof before.prices) == 0)
+    return true;
+
   // The state the dispatch of this pass, if any, finds: after the time-out.
   machine at = before;
   if (timesout(before)) {
@@ -186,8 +200,6 @@ bool soakpass(soakcheck *s, const machine &before, const machine &after) {
       s->paying = false;
     }
   }
-  bool dispatched =
-      before.buttonflag != 0 && after.buttonflag == 0 && after.buttonreleased == after.buttonpushed;
   int16_t b = dispatched ? after.buttonpushed : -1;
   if (dispatched) f.dispatches++;
 

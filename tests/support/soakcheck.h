@@ -45,6 +45,7 @@ struct soakcheck {
   // the picture after start-up, and what may change where
   std::vector<uint8_t> startup;
   std::vector<uint8_t> kind;
+  std::vector<int> fixedspans;  // start and end of each run of fixed pixels
   uint64_t seen_version = 0;
   uint64_t seen_bezel_version = 0;
 };
