@@ -1,6 +1,7 @@
 # Runs the window benchmark on a virtual X display.
 # Usage: bash run_window_bench.sh BUILD-DIR [benchmark options...]
 set -u
+. "$(dirname "$0")/../tests/support/xvfb.sh"
 
 build=${1:?usage: run_window_bench.sh BUILD-DIR [benchmark options...]}
 shift
@@ -13,17 +14,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" 1920x1080
 export QUAFFOMAT_BIN="$build/quaffomat"
 "$build/bench/window_bench" "$@"

@@ -3,6 +3,7 @@
 # line and runs silently, to QUIT!! and its farewell.
 # Usage: bash font_and_audio.sh PATH-OF-QUAFFOMAT (fontgen sits beside it)
 set -u
+. "$(dirname "$0")/../support/xvfb.sh"
 
 bin=$1
 fontgen="$(dirname "$bin")/fontgen"
@@ -53,17 +54,7 @@ for tool in Xvfb xdotool; do
     exit 1
   fi
 done
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "FAIL: Xvfb did not start"
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" 1280x1024
 
 SDL_AUDIODRIVER=no-such-device "$bin" --scale 1 >"$work/out" 2>"$work/err" &
 prog_pid=$!

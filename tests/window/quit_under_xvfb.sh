@@ -5,6 +5,7 @@
 # --headless.
 # Usage: bash quit_under_xvfb.sh PATH-OF-QUAFFOMAT
 set -u
+. "$(dirname "$0")/../support/xvfb.sh"
 
 bin=$1
 # In a sanitizer build: the desktop's libraries (D-Bus, the GL driver) keep
@@ -59,18 +60,7 @@ if ! cc -o "$work/closewindow" "$work/closewindow.c" -lX11; then
   exit 1
 fi
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "FAIL: Xvfb did not start"
-  cat "$work/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" 1920x1080
 
 printf '%s\n' \
   "Thanks for using Quaffomat" \
