@@ -45,7 +45,7 @@ struct machine {
   int16_t p;
   int16_t n;
   int16_t e;
-  char text[25];
+  char text[32];  // the longest message is 24 characters; room for any number
   struct plat::time now;
   int32_t t;
 

@@ -8,9 +8,6 @@ set -u
 . "$(dirname "$0")/../support/xvfb.sh"
 
 bin=$1
-# In a sanitizer build: the desktop's libraries (D-Bus, the GL driver) keep
-# some memory to the end, which is theirs, not the machine's.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 failures=0
 work=$(mktemp -d)
 xvfb_pid=""
