@@ -25,6 +25,10 @@ enum : int16_t {
   button_change = 24,
 };
 
+// Whether button code b is one of the ten digit keys, or one of the five coins.
+inline bool isdigitkey(int16_t b) { return b >= button_digit0 && b <= button_digit0 + 9; }
+inline bool iscoin(int16_t b) { return b >= button_coin0 && b <= button_coin0 + 4; }
+
 // Machine modes (md).
 enum : int16_t { mode_select = 0, mode_paying = 1, mode_operator = 2 };
 

@@ -11,8 +11,6 @@ namespace {
 
 constexpr int16_t exitsave = 7;
 
-bool isdigitkey(int16_t b) { return b >= button_digit0 && b <= button_digit0 + 9; }
-
 // The low 16 bits of what has been typed, read as a signed number.
 int16_t typed(const machine *m) { return static_cast<int16_t>(m->value & 0xFFFF); }
 

@@ -15,9 +15,6 @@
 
 namespace {
 
-bool isdigitkey(int16_t b) { return b >= button_digit0 && b <= button_digit0 + 9; }
-bool iscoin(int16_t b) { return b >= button_coin0 && b <= button_coin0 + 4; }
-
 void showready(void (*effect)(const char *)) {
   char ready[readymsg_size];
   effect(readymsg(ready));
