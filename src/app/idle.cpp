@@ -1,20 +1,10 @@
 // What the machine shows by itself between customers.
 #include "idle.h"
 
-#include <cstdio>
-
 #include "../cup/cupwindow.h"
 #include "../display/effects.h"
 #include "../panel/menu.h"
 #include "../panel/panel.h"
-
-namespace {
-
-void formatready(machine *m) {
-  std::snprintf(m->text, sizeof m->text, "Ready To Vend   %2d:%02d", m->now.ti_hour, m->now.ti_min);
-}
-
-}  // namespace
 
 void startpicture(machine *m) {
   paintscreen();
@@ -30,7 +20,7 @@ void clockrefresh(machine *m) {
   plat::gettime(&m->now);
   if (m->now.ti_min != m->minutes && m->md == mode_select && m->value == 0) {
     m->minutes = m->now.ti_min;
-    formatready(m);
+    formatready(m->text, &m->now);
     matrixmessage(m->text);
   }
 }
@@ -38,7 +28,7 @@ void clockrefresh(machine *m) {
 void timeoutmessage(machine *m) {
   plat::gettime(&m->now);
   m->minutes = m->now.ti_min;
-  formatready(m);
+  formatready(m->text, &m->now);
   matrixreveal(m->text);
 }
 

@@ -53,9 +53,13 @@ void drawchangelight(int16_t onoff) {
 char *readymsg(char *buf) {
   struct plat::time now;
   plat::gettime(&now);
+  return formatready(buf, &now);
+}
+
+char *formatready(char *buf, const struct plat::time *now) {
   // The clock gives hours 0-23 and minutes 0-59; the remainders only tell the
   // compiler that the text can never outgrow its 21 characters.
-  std::snprintf(buf, readymsg_size, "Ready To Vend   %2d:%02d", now.ti_hour % 100,
-                now.ti_min % 100);
+  std::snprintf(buf, readymsg_size, "Ready To Vend   %2d:%02d", now->ti_hour % 100,
+                now->ti_min % 100);
   return buf;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "../platform/platform.h"
+
 constexpr int readymsg_size = 22;  // the ready message and its terminator
 
 // Title, "Sound" caption, display bezel, menu panel, the light (unlit) and
@@ -14,3 +16,6 @@ void drawchangelight(int16_t onoff);
 // "Ready To Vend   hh:mm" for the time of day now, into buf (readymsg_size
 // bytes at least); returns buf.
 char *readymsg(char *buf);
+// The same text for the clock reading now, into buf (readymsg_size bytes at
+// least); returns buf.
+char *formatready(char *buf, const struct plat::time *now);
