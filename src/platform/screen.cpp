@@ -66,15 +66,21 @@ inline bool clip_columns(i64 &x1, i64 &x2) {
   return x1 <= x2;
 }
 
-// Fills columns x1..x2 (x1 <= x2) of row y with the fill style.
-void fill_span(i64 x1, i64 x2, i64 y) {
-  if (y < 0 || y >= H || !clip_columns(x1, x2)) return;
+// Fills columns x1..x2 (x1 <= x2) of row y, all on the screen, with the fill
+// style.
+void fill_row(i64 x1, i64 x2, i64 y) {
   uint8_t *row = s.pixels[y];
   if (s.fill_pattern == 9) {
     for (i64 x = x1; x <= x2; x++) row[x] = fill_at(x, y);
   } else {
     std::memset(row + x1, fill_at(0, y), static_cast<size_t>(x2 - x1 + 1));
   }
+}
+
+// Fills what is on the screen of columns x1..x2 (x1 <= x2) of row y.
+void fill_span(i64 x1, i64 x2, i64 y) {
+  if (y < 0 || y >= H || !clip_columns(x1, x2)) return;
+  fill_row(x1, x2, y);
 }
 
 // Draws columns x1..x2 (x1 <= x2) of row y in colour.
@@ -268,7 +274,7 @@ void bar(int left, int top, int right, int bottom) {
   i64 x1 = std::min(left, right), x2 = std::max(left, right);
   i64 y1 = std::max(std::min(top, bottom), 0), y2 = std::min(std::max(top, bottom), H - 1);
   if (!clip_columns(x1, x2)) return;
-  for (i64 y = y1; y <= y2; y++) fill_span(x1, x2, y);
+  for (i64 y = y1; y <= y2; y++) fill_row(x1, x2, y);
 }
 
 // The pixels of a line are one a step along its longer axis: step i moves i
