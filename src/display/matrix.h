@@ -12,5 +12,6 @@ void drawmatrixgrid();
 // (bit 0 the top row; bits 7 and up ignored). Columns outside 1..130 are
 // not drawn. Leaves solid fill in the colour of the bottom dot.
 void drawmatrixcolumn(int16_t position, uint16_t bitmap);
-// Column offset (1..5) of the 5x7 glyph of letter (code page 437).
+// The bitmap of column offset (1..5) of the 5x7 glyph of letter (code page
+// 437); 0, a blank column, for a letter that has no glyph.
 int16_t generatecmap(int16_t offset, int8_t letter);

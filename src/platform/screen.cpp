@@ -102,8 +102,8 @@ struct ellipse_rows {
 // than from walking every pixel of it; nothing on the screen is that large.
 constexpr i64 walk_limit = 1 << 15;
 
-// The outline of the ellipse round (x, y) with radii xr, yr (both >= 0): a
-// midpoint walk, one pixel per step along its faster-changing axis.
+// The outline of an ellipse centred on row y with radii xr, yr (both >= 0),
+// into e: a midpoint walk, one pixel per step along its faster-changing axis.
 void trace_ellipse(i64 y, i64 xr, i64 yr, ellipse_rows *e) {
   // Only the dy whose row y - dy or y + dy is on the screen: at most H of them.
   i64 lo = y >= H ? y - (H - 1) : y < 0 ? -y : 0;
