@@ -45,15 +45,15 @@ void matrixscroll(const char *text) {
   plat::trace_message("scroll", text);
   drawmatrixgrid();
   for (int a = 0; a <= matrix_columns; a++) {
-    bool finnished = false;
+    bool finished = false;
     for (int x = 1; x <= a; x++) {
       int c = x / cell_width;
       int p = x % cell_width;
       int16_t position = static_cast<int16_t>(matrix_columns - (a - x));
-      if (!finnished && text[c] == '\0') finnished = true;
+      if (!finished && text[c] == '\0') finished = true;
       if (p == 0)
         drawmatrixcolumn(position, 0);
-      else if (!finnished)
+      else if (!finished)
         drawmatrixcolumn(position, generatecmap(p, static_cast<int8_t>(text[c])));
     }
     plat::delay(10);
