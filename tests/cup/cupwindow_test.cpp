@@ -14,14 +14,8 @@ using namespace testsupport;
 
 namespace {
 
-void open_background() {
-  open_headless_screen();
-  plat::setfillstyle(1, 1);
-  plat::bar(0, 0, plat::screen_width - 1, plat::screen_height - 1);
-}
-
 TEST(CupWindow, FramePanelRecessLinesAndNozzle) {
-  open_background();
+  open_background_screen();
   drawcupwindow();
 
   // The frame band, three pixels wide, and nothing outside the outer edge.
@@ -63,7 +57,7 @@ TEST(CupWindow, FramePanelRecessLinesAndNozzle) {
 }
 
 TEST(CupWindow, RepaintingLeavesNothingOfWhatWasInsideAndEndsInColourZero) {
-  open_background();
+  open_background_screen();
   drawcupwindow();
   std::string once = snapshot();
   drawcupwindow();

@@ -27,9 +27,7 @@ struct stock {
 
 // The front panel painted as at start-up, and nothing of the board yet.
 void open_panel() {
-  open_headless_screen();
-  plat::setfillstyle(1, 1);
-  plat::bar(0, 0, plat::screen_width - 1, plat::screen_height - 1);
+  open_background_screen();
   paintscreen();
 }
 

@@ -14,13 +14,6 @@ using namespace testsupport;
 
 namespace {
 
-// The screen as start-up leaves it before the panel: the background colour.
-void open_background() {
-  open_headless_screen();
-  plat::setfillstyle(1, 1);
-  plat::bar(0, 0, plat::screen_width - 1, plat::screen_height - 1);
-}
-
 // True when the one-pixel outline of the rectangle is colour all round.
 bool outline_is(int x1, int y1, int x2, int y2, int colour) {
   return region_is(x1, y1, x2, y1, colour) && region_is(x1, y2, x2, y2, colour) &&
@@ -28,7 +21,7 @@ bool outline_is(int x1, int y1, int x2, int y2, int colour) {
 }
 
 TEST(Panel, PaintsTitleSoundBezelMenuPanelLightAndCupWindow) {
-  open_background();
+  open_background_screen();
   plat::setcolor(0);  // what the buttons drawn before it leave current
   paintscreen();
 
@@ -79,7 +72,7 @@ lamp draw_light(int16_t onoff) {
 }
 
 TEST(Panel, ChangeLightLitOnlyForZeroAndTheSameEveryTime) {
-  open_background();
+  open_background_screen();
   paintscreen();
   lamp unlit = draw_light(1);
   lamp lit = draw_light(0);
@@ -105,7 +98,7 @@ std::string region(int x1, int y1, int x2, int y2) {
 
 TEST(Panel, ChangeLightShowsBothLinesAndNeverTheFramesLabel) {
   for (int16_t onoff : {0, 1}) {
-    open_background();
+    open_background_screen();
     paintscreen();
     drawchangelight(onoff);
     std::string lamp = region(509, 149, 611, 197);

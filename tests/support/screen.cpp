@@ -20,6 +20,12 @@ void open_headless_screen(const char *trace_path) {
   plat::initgraph(&driver, &mode, "");
 }
 
+void open_background_screen() {
+  open_headless_screen();
+  plat::setfillstyle(1, 1);
+  plat::bar(0, 0, plat::screen_width - 1, plat::screen_height - 1);
+}
+
 int64_t virtual_ms() { return plat::elapsed_us() / 1000; }
 
 int count_colour(int x1, int y1, int x2, int y2, int colour) {

@@ -12,6 +12,9 @@ namespace testsupport {
 // Starts the headless platform (optionally tracing to trace_path) and opens
 // a fresh screen: colour 0 everywhere, default palette.
 void open_headless_screen(const char *trace_path = nullptr);
+// A fresh screen as start-up leaves it before the front panel is painted:
+// colour 1, the background, everywhere.
+void open_background_screen();
 // Virtual milliseconds since open_headless_screen().
 int64_t virtual_ms();
 // True when every pixel of the rectangle (both corners included) is colour.
