@@ -82,7 +82,7 @@ void dispatch(machine *m, int16_t b) {
     m->snd = 0;
     soundmessage(m->snd);
   }
-  if (m->md == mode_select && m->value == 0)
+  if (ready(m))
     handleready(m, b);
   else if (m->md == mode_select)
     handleselecting(m, b);
