@@ -3,26 +3,10 @@
 # line and runs silently, to QUIT!! and its farewell.
 # Usage: bash font_and_audio.sh PATH-OF-QUAFFOMAT (fontgen sits beside it)
 set -u
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/shelltest.sh"
 
 bin=$1
 fontgen="$(dirname "$bin")/fontgen"
-failures=0
-work=$(mktemp -d)
-xvfb_pid=""
-prog_pid=""
-
-cleanup() {
-  if [ -n "$prog_pid" ]; then kill "$prog_pid" 2>/dev/null; wait "$prog_pid" 2>/dev/null; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # --- fonts that are not PSF fonts
 printf 'hello\n' >"$work/text.psf"

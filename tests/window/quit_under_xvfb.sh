@@ -5,25 +5,9 @@
 # --headless.
 # Usage: bash quit_under_xvfb.sh PATH-OF-QUAFFOMAT
 set -u
-. "$(dirname "$0")/../support/xvfb.sh"
+. "$(dirname "$0")/../support/shelltest.sh"
 
 bin=$1
-failures=0
-work=$(mktemp -d)
-xvfb_pid=""
-prog_pid=""
-
-cleanup() {
-  if [ -n "$prog_pid" ]; then kill "$prog_pid" 2>/dev/null; wait "$prog_pid" 2>/dev/null; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 for tool in Xvfb xdotool cc; do
   if ! command -v "$tool" >/dev/null; then

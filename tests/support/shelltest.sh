@@ -1,6 +1,24 @@
-# A virtual X display for the shell tests and the window benchmark.
-# Source it, then: start_xvfb WORK-FOLDER WIDTHxHEIGHT. It starts Xvfb on a
-# free display number, exports DISPLAY (and turns off leak reports for the
+# What the shell tests share: a work folder ($work) cleaned up on exit with
+# the program ($prog_pid) and the display ($xvfb_pid) stopped, fail() to count
+# a failure in $failures, and a virtual X display.
+failures=0
+work=$(mktemp -d)
+xvfb_pid=""
+prog_pid=""
+
+cleanup() {
+  if [ -n "$prog_pid" ]; then kill "$prog_pid" 2>/dev/null; wait "$prog_pid" 2>/dev/null; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# start_xvfb WORK-FOLDER WIDTHxHEIGHT starts Xvfb on a free display number, exports DISPLAY (and turns off leak reports for the
 # desktop's libraries) and sets xvfb_pid for the caller's clean-up; when it
 # cannot, it says so and exits 1.
 start_xvfb() {
