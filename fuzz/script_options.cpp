@@ -14,6 +14,7 @@
 #include "drinks/drinks.h"
 #include "platform/platform.h"
 #include "platform/script.h"
+#include "platform/text.h"
 
 namespace {
 

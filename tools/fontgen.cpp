@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../src/platform/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // What the machine shows by itself between customers.
-#include "idle.h"
+#include "app/idle.h"
 
-#include "../cup/cupwindow.h"
-#include "../display/effects.h"
-#include "../panel/menu.h"
-#include "../panel/panel.h"
+#include "cup/cupwindow.h"
+#include "display/effects.h"
+#include "panel/menu.h"
+#include "panel/panel.h"
 
 void startpicture(machine *m) {
   paintscreen();

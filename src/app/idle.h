@@ -3,7 +3,7 @@
 // of the cup window after a vend.
 #pragma once
 
-#include "machine.h"
+#include "app/machine.h"
 
 // The front panel and the menu board, before the cursor is first shown.
 void startpicture(machine *m);

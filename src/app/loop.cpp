@@ -1,10 +1,10 @@
 // The main loop's pass and the dispatch of button codes.
-#include "loop.h"
+#include "app/loop.h"
 
-#include "../platform/platform.h"
-#include "idle.h"
-#include "operatormode.h"
-#include "transaction.h"
+#include "app/idle.h"
+#include "app/operatormode.h"
+#include "app/transaction.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main loop: one pass at a time, and the dispatch of a button code.
 #pragma once
 
-#include "machine.h"
+#include "app/machine.h"
 
 // One pass: clock refresh, mouse, idle counter and time-out, cup countdown,
 // and a press or a release of the left button.

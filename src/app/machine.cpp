@@ -1,5 +1,5 @@
 // The machine's tables and the initial state of a run.
-#include "machine.h"
+#include "app/machine.h"
 
 #include <cstring>
 

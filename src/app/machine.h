@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "../input/button.h"
-#include "../input/mouse.h"
-#include "../platform/platform.h"
+#include "input/button.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
 
 constexpr int16_t AmountOfButtons = 24;
 

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../platform/platform.h"
-#include "loop.h"
-#include "machine.h"
-#include "options.h"
-#include "startup.h"
+#include "app/loop.h"
+#include "app/machine.h"
+#include "app/options.h"
+#include "app/startup.h"
+#include "platform/platform.h"
 
 namespace {
 

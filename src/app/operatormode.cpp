@@ -1,11 +1,11 @@
 // Operator mode: the sixteen settings, shown one at a time.
-#include "operatormode.h"
+#include "app/operatormode.h"
 
 #include <cstdio>
 
-#include "../display/effects.h"
-#include "../panel/menu.h"
-#include "../panel/panel.h"
+#include "display/effects.h"
+#include "panel/menu.h"
+#include "panel/panel.h"
 
 namespace {
 

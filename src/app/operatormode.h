@@ -2,7 +2,7 @@
 // levels on the keypad, and Exit+Save.
 #pragma once
 
-#include "machine.h"
+#include "app/machine.h"
 
 // Submitting the operator code: "Operator Mode", then "Exit+Save".
 void enteroperatormode(machine *m);

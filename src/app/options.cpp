@@ -1,11 +1,12 @@
 // The command line: which backend, and the settings of each.
-#include "options.h"
+#include "app/options.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "../drinks/drinks.h"
+#include "drinks/drinks.h"
+#include "platform/text.h"
 
 namespace {
 

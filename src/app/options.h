@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "../platform/platform.h"
+#include "platform/platform.h"
 
 enum optionsresult { options_run, options_help, options_error };
 

@@ -1,9 +1,9 @@
 // Start-up, from opening the screen to the power-on message.
-#include "startup.h"
+#include "app/startup.h"
 
-#include "../input/button.h"
-#include "../input/mouse.h"
-#include "idle.h"
+#include "app/idle.h"
+#include "input/button.h"
+#include "input/mouse.h"
 
 namespace {
 

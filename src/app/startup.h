@@ -2,8 +2,8 @@
 // start-up picture, up to the moment the main loop may run.
 #pragma once
 
-#include "../platform/platform.h"
-#include "machine.h"
+#include "app/machine.h"
+#include "platform/platform.h"
 
 // The label and the centre of every live button's face, in button order
 // (AmountOfButtons entries), for a script that pushes buttons by label.

@@ -1,17 +1,17 @@
 // The customer transaction: code entry, the checks and the price, coins,
 // refund and vend.
-#include "transaction.h"
+#include "app/transaction.h"
 
 #include <cstdio>
 
-#include "../cup/serve.h"
-#include "../display/effects.h"
-#include "../drinks/drinks.h"
-#include "../input/button.h"
-#include "../money/money.h"
-#include "../panel/menu.h"
-#include "../panel/panel.h"
-#include "operatormode.h"
+#include "app/operatormode.h"
+#include "cup/serve.h"
+#include "display/effects.h"
+#include "drinks/drinks.h"
+#include "input/button.h"
+#include "money/money.h"
+#include "panel/menu.h"
+#include "panel/panel.h"
 
 namespace {
 

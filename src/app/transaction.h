@@ -2,7 +2,7 @@
 // getting money back, and the vend.
 #pragma once
 
-#include "machine.h"
+#include "app/machine.h"
 
 // The handlers of the three customer states, for button code b.
 void handleready(machine *m, int16_t b);      // md 0, value 0

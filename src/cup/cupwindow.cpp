@@ -1,10 +1,10 @@
 // The cup window and the outline of a cup in perspective.
-#include "cupwindow.h"
+#include "cup/cupwindow.h"
 
 #include <cstdlib>
 
-#include "../input/mouse.h"
-#include "../platform/platform.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Serving a paid drink: the drink colour, the cup dropping out of the nozzle,
 // the stream with its pouring tone, the rising drink, the sugar and "Thank You".
-#include "serve.h"
+#include "cup/serve.h"
 
-#include "../display/effects.h"
-#include "../input/mouse.h"
-#include "../platform/platform.h"
-#include "cupwindow.h"
+#include "cup/cupwindow.h"
+#include "display/effects.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The drinks catalogue: each drink code with the text shown while it is paid for.
-#include "drinks.h"
+#include "drinks/drinks.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The push button, raised and pressed, and the key tone.
-#include "button.h"
+#include "input/button.h"
 
-#include "../platform/platform.h"
-#include "mouse.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
 
 namespace {
 

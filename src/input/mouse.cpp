@@ -1,7 +1,7 @@
 // The mouse, over the platform's mouse driver.
-#include "mouse.h"
+#include "input/mouse.h"
 
-#include "../platform/platform.h"
+#include "platform/platform.h"
 
 int16_t initialise_mouse() { return plat::mouse_reset(); }
 

@@ -1,14 +1,14 @@
 // The coin stash: the change test before a coin is taken, paying change out
 // coin by coin, and showing what the stash holds.
-#include "money.h"
+#include "money/money.h"
 
 #include <cstdio>
 #include <numeric>
 
-#include "../display/effects.h"
-#include "../input/button.h"
-#include "../panel/panel.h"
-#include "../platform/platform.h"
+#include "display/effects.h"
+#include "input/button.h"
+#include "panel/panel.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The drinks menu board: the hot-drinks table, the fruit-drinks table, and
 // the cells of whatever has run out filled in.
-#include "menu.h"
+#include "panel/menu.h"
 
-#include "../input/mouse.h"
-#include "../platform/platform.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
 
 namespace {
 

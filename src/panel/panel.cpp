@@ -1,13 +1,13 @@
 // The front panel: its static painting, the exact-change light and the
 // ready message.
-#include "panel.h"
+#include "panel/panel.h"
 
 #include <cstdio>
 
-#include "../cup/cupwindow.h"
-#include "../input/button.h"
-#include "../input/mouse.h"
-#include "../platform/platform.h"
+#include "cup/cupwindow.h"
+#include "input/button.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
 
 namespace {
 

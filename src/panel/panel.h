@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "../platform/platform.h"
+#include "platform/platform.h"
 
 constexpr int readymsg_size = 22;  // the ready message and its terminator
 

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "platform/platform.h"
+#include "platform/testhooks.h"
 
 namespace plat::detail {
 
@@ -32,9 +33,6 @@ struct backend {
 extern const backend window_backend;
 extern const backend headless_backend;
 
-// The screen's change counter: it grows with every drawing operation and
-// palette change, so a backend can tell whether the picture needs showing.
-uint64_t screen_version();
 // Resets the screen to colour 0, the default palette and drawing state.
 void screen_reset();
 

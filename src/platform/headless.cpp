@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "png.h"
-#include "script.h"
-#include "synth.h"
+#include "platform/backend.h"
+#include "platform/png.h"
+#include "platform/script.h"
+#include "platform/synth.h"
 
 namespace plat::detail {
 

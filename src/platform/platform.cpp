@@ -1,14 +1,16 @@
 // The platform's common half: picks the backend, keeps the mouse driver's
 // hide count and the clock's offset, and writes the trace.
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "backend.h"
-#include "cp437.h"
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/testhooks.h"
+#include "platform/text.h"
 
 namespace plat {
 

@@ -132,8 +132,6 @@ int stime(const int32_t *t);
 int16_t mouse_reset();
 void mouse_show();
 void mouse_hide();
-// The hide count now, for tests.
-int mouse_hide_count();
 // Button bits (bit 0 left, bit 1 right) and the pointer in screen pixels.
 void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y);
 
@@ -152,21 +150,5 @@ void pace();
 void trace_button(int code);
 // effect is "message", "wipe", "scroll" or "reveal"; text is code page 437.
 void trace_message(const char *effect, const char *text);
-
-// Microseconds since start() (virtual time when headless): for tests and
-// captures, never for the machine's own timing.
-int64_t elapsed_us();
-
-// Tests only: fn(context, ms) is called at the start of every delay(), so a
-// test can look at each frame of an animation. Null stops watching.
-using delay_watcher = void (*)(void *context, unsigned ms);
-void watch_delays(delay_watcher fn, void *context);
-
-// "HH:MM" or "HH:MM:SS" (00:00:00 to 23:59:59) as seconds since midnight;
-// -1 when the text is not such a time.
-int parse_time_of_day(const char *text);
-
-// Code page 437 text as UTF-8 into out (at most size bytes with the NUL).
-void cp437_to_utf8(const char *text, char *out, int size);
 
 }  // namespace plat

@@ -1,5 +1,5 @@
 // The PNG writer: a signature, IHDR, one zlib-compressed IDAT and IEND.
-#include "png.h"
+#include "platform/png.h"
 
 #include <zlib.h>
 

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "backend.h"
-#include "platform.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/testhooks.h"
 
 namespace plat {
 
@@ -230,9 +231,9 @@ void draw_ellipse(i64 x, i64 y, int stangle, int endangle, int xradius, int yrad
 
 }  // namespace
 
-namespace detail {
-
 uint64_t screen_version() { return s.version; }
+
+namespace detail {
 
 void screen_reset() {
   std::memset(s.pixels, 0, sizeof s.pixels);

@@ -1,5 +1,7 @@
 // The headless script's parser: text in, commands or the first bad line out.
-#include "script.h"
+#include "platform/script.h"
+
+#include "platform/text.h"
 
 namespace plat::script {
 

@@ -1,6 +1,6 @@
 // The speaker's square wave, shared by the window's audio and the headless
 // sound capture so that both sound the same.
-#include "synth.h"
+#include "platform/synth.h"
 
 namespace plat::detail {
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "backend.h"
-#include "window_audio.h"
+#include "platform/backend.h"
+#include "platform/window_audio.h"
 
 namespace plat::detail {
 

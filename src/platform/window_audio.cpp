@@ -1,6 +1,6 @@
 // The window's speaker on an SDL audio device: changes go through a small
 // queue that the audio callback reads, placing each at its own sample.
-#include "window_audio.h"
+#include "platform/window_audio.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "synth.h"
+#include "platform/synth.h"
 
 namespace plat::detail {
 

@@ -11,6 +11,7 @@
 
 #include "cup/cupwindow.h"
 #include "platform/platform.h"
+#include "platform/testhooks.h"
 #include "support/screen.h"
 
 using namespace testsupport;

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "display/matrix.h"
+#include "display/probe.h"
 #include "platform/platform.h"
-#include "probe.h"
+#include "platform/testhooks.h"
 #include "support/screen.h"
 
 using namespace testsupport;

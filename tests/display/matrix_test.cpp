@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "display/probe.h"
 #include "platform/platform.h"
-#include "probe.h"
 #include "support/screen.h"
 
 using namespace testsupport;

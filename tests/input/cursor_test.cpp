@@ -7,6 +7,7 @@
 #include "input/mouse.h"
 #include "panel/menu.h"
 #include "panel/panel.h"
+#include "platform/testhooks.h"
 #include "support/screen.h"
 
 TEST(Cursor, ResetHidesAndShowsNest) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/testhooks.h"
 #include "support/run.h"
 
 namespace {

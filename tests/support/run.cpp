@@ -1,5 +1,5 @@
 // Running the real program and reading back its trace and screenshots.
-#include "run.h"
+#include "support/run.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,13 @@
 // Test helpers for drawing straight onto a headless screen.
-#include "screen.h"
+#include "support/screen.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+
+#include "platform/testhooks.h"
 
 namespace testsupport {
 

@@ -1,5 +1,5 @@
 // The pass-by-pass watch of a long run: money, stock and the picture.
-#include "soakcheck.h"
+#include "support/soakcheck.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -11,6 +11,7 @@
 #include "money/money.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/testhooks.h"
 
 namespace testsupport {
 
@@ -140,14 +141,14 @@ bool soakbegin(soakcheck *s, const machine &m) {
     s->fixedspans.push_back(end);
     at = end;
   }
-  s->seen_version = s->seen_bezel_version = plat::detail::screen_version();
+  s->seen_version = s->seen_bezel_version = plat::screen_version();
   // The fixed pixels are the start-up picture itself: only the display can
   // break its rule already.
   return checkspans(s, display_left, display_top, display_right, display_bottom);
 }
 
 bool soakscreen(soakcheck *s) {
-  uint64_t v = plat::detail::screen_version();
+  uint64_t v = plat::screen_version();
   if (v == s->seen_version) return true;
   s->seen_version = v;
   s->figures.screen_checks++;
@@ -164,7 +165,7 @@ bool soakscreen(soakcheck *s) {
 }
 
 bool soakbezel(soakcheck *s) {
-  uint64_t v = plat::detail::screen_version();
+  uint64_t v = plat::screen_version();
   if (v == s->seen_bezel_version) return true;
   s->seen_bezel_version = v;
   int l = display_left - bezel, t = display_top - bezel;
