@@ -12,8 +12,8 @@
 #include "app/options.h"
 #include "app/startup.h"
 #include "drinks/drinks.h"
+#include "platform/headless/script.h"
 #include "platform/platform.h"
-#include "platform/script.h"
 #include "platform/text.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the machine and runs every test: once in
-# an ordinary build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs the dependencies, builds the machine and runs every test: in an
+# ordinary build, in a build without the window (and without SDL2), and under
+# AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzzer briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -9,6 +10,12 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# Without the window: no SDL2 wanted, the program headless only.
+cmake -S . -B build-headless -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAFFOMAT_WINDOW=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DQUAFFOMAT_BENCH=OFF >/dev/null
+cmake --build build-headless -j"$jobs"
+ctest --test-dir build-headless --output-on-failure -j"$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUAFFOMAT_SANITIZE=ON -DQUAFFOMAT_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
@@ -21,7 +28,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUAFFOMAT_FUZZ=ON -DQUAFFOMAT_TESTS=OFF -DQUAFFOMAT_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
-for target in script_options machine_input; do
+for source in fuzz/*.cpp; do
+  target="$(basename "$source" .cpp)"
   corpus="$(mktemp -d)"
   cp fuzz/corpus/"$target"/* "$corpus"/
   log="build-fuzz/fuzz_$target.log"

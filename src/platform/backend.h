@@ -1,5 +1,11 @@
 // What each backend supplies to the platform's common code, and what the
 // common code offers the backends. Machine code never includes this file.
+//
+// A backend is a folder of its own (window/, headless/) holding one table of
+// this type at the end of its main file, filled with designated initialisers
+// from functions of the same names: `.delay = delay` in window/window.cpp is
+// the window's delay(). The common code (platform.cpp) calls the table of the
+// backend that start() chose, and only through it.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +36,10 @@ struct backend {
   void (*cursor)(bool visible);  // the hide count has crossed 0
 };
 
-extern const backend window_backend;
+// The backends this build has: the headless one always; the window when the
+// build has SDL2 (QUAFFOMAT_WITH_WINDOW).
 extern const backend headless_backend;
+extern const backend window_backend;
 
 // Resets the screen to colour 0, the default palette and drawing state.
 void screen_reset();

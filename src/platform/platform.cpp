@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "platform/backend.h"
-#include "platform/cp437.h"
 #include "platform/testhooks.h"
 #include "platform/text.h"
 
@@ -23,6 +22,21 @@ int64_t clock_offset_s = 0;  // what stime() moved the clock by
 bool sounding = false;
 delay_watcher watcher = nullptr;
 void *watcher_context = nullptr;
+
+// The backend of this kind, or null when this build has none.
+const detail::backend *backend_of(backend_kind kind) {
+  switch (kind) {
+    case backend_kind::headless:
+      return &detail::headless_backend;
+    case backend_kind::window:
+#if QUAFFOMAT_WITH_WINDOW
+      return &detail::window_backend;
+#else
+      return nullptr;
+#endif
+  }
+  return nullptr;
+}
 
 int64_t clock_seconds() {
   int64_t us = active->local_us();
@@ -50,8 +64,14 @@ void set_time_of_day(int seconds) {
 }  // namespace detail
 
 int start(const config &cfg) {
-  active =
-      cfg.backend == backend_kind::window ? &detail::window_backend : &detail::headless_backend;
+  const detail::backend *chosen = backend_of(cfg.backend);
+  if (chosen == nullptr) {
+    std::fprintf(stderr,
+                 "quaffomat: this build has no window (it was made without SDL2); run it with "
+                 "--headless\n");
+    return 2;
+  }
+  active = chosen;
   hide_count = -1;
   clock_offset_s = 0;
   sounding = false;
@@ -120,23 +140,6 @@ void delay(unsigned ms) {
 void watch_delays(delay_watcher fn, void *context) {
   watcher = fn;
   watcher_context = context;
-}
-
-int parse_time_of_day(const char *text) {
-  int part[3] = {0, 0, 0};
-  int count = 0;
-  const char *p = text;
-  while (count < 3) {
-    if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return -1;
-    part[count++] = (p[0] - '0') * 10 + (p[1] - '0');
-    p += 2;
-    if (*p == 0) break;
-    if (*p != ':' || count == 3) return -1;
-    p++;
-  }
-  if (count < 2 || *p != 0) return -1;
-  if (part[0] > 23 || part[1] > 59 || part[2] > 59) return -1;
-  return part[0] * 3600 + part[1] * 60 + part[2];
 }
 
 void gettime(struct time *t) {
@@ -212,30 +215,5 @@ void trace_message(const char *effect, const char *text) {
 }
 
 int64_t elapsed_us() { return active->elapsed_us(); }
-
-void cp437_to_utf8(const char *text, char *out, int size) {
-  int n = 0;
-  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != 0; p++) {
-    unsigned cp = *p < 0x80 ? *p : cp437_unicode[*p];
-    char buf[3];
-    int len;
-    if (cp < 0x80) {
-      buf[0] = static_cast<char>(cp);
-      len = 1;
-    } else if (cp < 0x800) {
-      buf[0] = static_cast<char>(0xC0 | (cp >> 6));
-      buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
-      len = 2;
-    } else {
-      buf[0] = static_cast<char>(0xE0 | (cp >> 12));
-      buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      len = 3;
-    }
-    if (n + len >= size) break;
-    for (int i = 0; i < len; i++) out[n++] = buf[i];
-  }
-  if (size > 0) out[n] = 0;
-}
 
 }  // namespace plat

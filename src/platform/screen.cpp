@@ -36,28 +36,28 @@ struct screen_state {
   uint64_t version;
 };
 
-screen_state s;
+screen_state screen;
 
 void reset_hardware_palette() {
   for (int k = 0; k < 64; k++) {
     auto bit = [k](int b) { return (k >> b) & 1; };
-    s.hardware[k][0] = static_cast<uint8_t>(42 * bit(2) + 21 * bit(5));
-    s.hardware[k][1] = static_cast<uint8_t>(42 * bit(1) + 21 * bit(4));
-    s.hardware[k][2] = static_cast<uint8_t>(42 * bit(0) + 21 * bit(3));
+    screen.hardware[k][0] = static_cast<uint8_t>(42 * bit(2) + 21 * bit(5));
+    screen.hardware[k][1] = static_cast<uint8_t>(42 * bit(1) + 21 * bit(4));
+    screen.hardware[k][2] = static_cast<uint8_t>(42 * bit(0) + 21 * bit(3));
   }
 }
 
 using i64 = int64_t;
 
 inline void plot(i64 x, i64 y, int colour) {
-  if (x >= 0 && x < W && y >= 0 && y < H) s.pixels[y][x] = static_cast<uint8_t>(colour);
+  if (x >= 0 && x < W && y >= 0 && y < H) screen.pixels[y][x] = static_cast<uint8_t>(colour);
 }
 
 inline uint8_t fill_at(i64 x, i64 y) {
-  if (s.fill_pattern == 9)
-    return (interleave[y & 7] >> (7 - (x & 7))) & 1 ? static_cast<uint8_t>(s.fill_colour) : 0;
-  if (s.fill_pattern == 0) return 0;
-  return static_cast<uint8_t>(s.fill_colour);
+  if (screen.fill_pattern == 9)
+    return (interleave[y & 7] >> (7 - (x & 7))) & 1 ? static_cast<uint8_t>(screen.fill_colour) : 0;
+  if (screen.fill_pattern == 0) return 0;
+  return static_cast<uint8_t>(screen.fill_colour);
 }
 
 // Clips columns x1..x2 (x1 <= x2) to the screen; false when none is left.
@@ -70,8 +70,8 @@ inline bool clip_columns(i64 &x1, i64 &x2) {
 // Fills columns x1..x2 (x1 <= x2) of row y, all on the screen, with the fill
 // style.
 void fill_row(i64 x1, i64 x2, i64 y) {
-  uint8_t *row = s.pixels[y];
-  if (s.fill_pattern == 9) {
+  uint8_t *row = screen.pixels[y];
+  if (screen.fill_pattern == 9) {
     for (i64 x = x1; x <= x2; x++) row[x] = fill_at(x, y);
   } else {
     std::memset(row + x1, fill_at(0, y), static_cast<size_t>(x2 - x1 + 1));
@@ -87,7 +87,7 @@ void fill_span(i64 x1, i64 x2, i64 y) {
 // Draws columns x1..x2 (x1 <= x2) of row y in colour.
 void draw_span(i64 x1, i64 x2, i64 y, int colour) {
   if (y < 0 || y >= H || !clip_columns(x1, x2)) return;
-  std::memset(&s.pixels[y][x1], colour, static_cast<size_t>(x2 - x1 + 1));
+  std::memset(&screen.pixels[y][x1], colour, static_cast<size_t>(x2 - x1 + 1));
 }
 
 // An ellipse outline row by row, for the rows of it that can reach the
@@ -186,7 +186,7 @@ inline i64 radius(int r) { return r < 0 ? -static_cast<i64>(r) : r; }
 // Fills the ellipse with the fill style (when both radii are non-zero), then
 // outlines the arc from stangle to endangle in the drawing colour.
 void draw_ellipse(i64 x, i64 y, int stangle, int endangle, int xradius, int yradius, bool fill) {
-  s.version++;
+  screen.version++;
   i64 xr = radius(xradius), yr = radius(yradius);
   if (x + xr < 0 || x - xr >= W) return;
   ellipse_rows e;
@@ -217,13 +217,14 @@ void draw_ellipse(i64 x, i64 y, int stangle, int endangle, int xradius, int yrad
         if (from > to) continue;
         if (whole) {
           if (side > 0)
-            draw_span(x + from, x + to, row, s.colour);
+            draw_span(x + from, x + to, row, screen.colour);
           else
-            draw_span(x - to, x - from, row, s.colour);
+            draw_span(x - to, x - from, row, screen.colour);
           continue;
         }
         for (i64 dx = from; dx <= to; dx++)
-          if (on_arc(side * dx, row - y, stangle, endangle)) plot(x + side * dx, row, s.colour);
+          if (on_arc(side * dx, row - y, stangle, endangle))
+            plot(x + side * dx, row, screen.colour);
       }
     }
   }
@@ -231,25 +232,25 @@ void draw_ellipse(i64 x, i64 y, int stangle, int endangle, int xradius, int yrad
 
 }  // namespace
 
-uint64_t screen_version() { return s.version; }
+uint64_t screen_version() { return screen.version; }
 
 namespace detail {
 
 void screen_reset() {
-  std::memset(s.pixels, 0, sizeof s.pixels);
+  std::memset(screen.pixels, 0, sizeof screen.pixels);
   reset_hardware_palette();
-  std::memcpy(s.colors, default_colors, sizeof s.colors);
-  s.colour = 15;
-  s.fill_pattern = 1;
-  s.fill_colour = 15;
-  s.version++;
+  std::memcpy(screen.colors, default_colors, sizeof screen.colors);
+  screen.colour = 15;
+  screen.fill_pattern = 1;
+  screen.fill_colour = 15;
+  screen.version++;
 }
 
 }  // namespace detail
 
 void getpalette(palettetype *pal) {
   pal->size = 16;
-  std::memcpy(pal->colors, s.colors, sizeof s.colors);
+  std::memcpy(pal->colors, screen.colors, sizeof screen.colors);
 }
 
 void setrgbpalette(int n, int red, int green, int blue) {
@@ -257,21 +258,21 @@ void setrgbpalette(int n, int red, int green, int blue) {
   std::snprintf(line, sizeof line, "palette %d %d %d %d", n, red, green, blue);
   detail::trace_line(line);
   if (n < 0 || n > 63) return;
-  s.hardware[n][0] = static_cast<uint8_t>(red & 63);
-  s.hardware[n][1] = static_cast<uint8_t>(green & 63);
-  s.hardware[n][2] = static_cast<uint8_t>(blue & 63);
-  s.version++;
+  screen.hardware[n][0] = static_cast<uint8_t>(red & 63);
+  screen.hardware[n][1] = static_cast<uint8_t>(green & 63);
+  screen.hardware[n][2] = static_cast<uint8_t>(blue & 63);
+  screen.version++;
 }
 
-void setcolor(int colour) { s.colour = colour & 15; }
+void setcolor(int colour) { screen.colour = colour & 15; }
 
 void setfillstyle(int pattern, int colour) {
-  s.fill_pattern = pattern;
-  s.fill_colour = colour & 15;
+  screen.fill_pattern = pattern;
+  screen.fill_colour = colour & 15;
 }
 
 void bar(int left, int top, int right, int bottom) {
-  s.version++;
+  screen.version++;
   i64 x1 = std::min(left, right), x2 = std::max(left, right);
   i64 y1 = std::max(std::min(top, bottom), 0), y2 = std::min(std::max(top, bottom), H - 1);
   if (!clip_columns(x1, x2)) return;
@@ -281,9 +282,9 @@ void bar(int left, int top, int right, int bottom) {
 // The pixels of a line are one a step along its longer axis: step i moves i
 // pixels that way and round(i * minor / major), halves up, the other way.
 void line(int x1, int y1, int x2, int y2) {
-  s.version++;
+  screen.version++;
   if (y1 == y2) {
-    draw_span(std::min(x1, x2), std::max(x1, x2), y1, s.colour);
+    draw_span(std::min(x1, x2), std::max(x1, x2), y1, screen.colour);
     return;
   }
   i64 dx = std::abs(static_cast<i64>(x2) - x1), dy = std::abs(static_cast<i64>(y2) - y1);
@@ -305,9 +306,9 @@ void line(int x1, int y1, int x2, int y2) {
   for (i64 i = lo; i <= hi; i++) {
     i64 pa = a + sa * i, pb = b + sb * off;
     if (along_x)
-      plot(pa, pb, s.colour);
+      plot(pa, pb, screen.colour);
     else
-      plot(pb, pa, s.colour);
+      plot(pb, pa, screen.colour);
     rest += 2 * minor;
     if (rest >= 2 * major) {
       rest -= 2 * major;
@@ -332,38 +333,41 @@ void fillellipse(int x, int y, int xradius, int yradius) {
 }
 
 void floodfill(int x, int y, int border) {
-  s.version++;
+  screen.version++;
   if (x < 0 || x >= W || y < 0 || y >= H) return;
   border &= 15;
-  if (s.pixels[y][x] == border) return;
+  if (screen.pixels[y][x] == border) return;
   std::vector<uint8_t> done(static_cast<size_t>(W) * H, 0);
   std::vector<std::pair<int, int>> stack;
   stack.emplace_back(x, y);
   while (!stack.empty()) {
     auto [sx, sy] = stack.back();
     stack.pop_back();
-    if (done[static_cast<size_t>(sy) * W + sx] || s.pixels[sy][sx] == border) continue;
+    if (done[static_cast<size_t>(sy) * W + sx] || screen.pixels[sy][sx] == border) continue;
     int l = sx, r = sx;
-    while (l > 0 && s.pixels[sy][l - 1] != border && !done[static_cast<size_t>(sy) * W + l - 1])
+    while (l > 0 && screen.pixels[sy][l - 1] != border &&
+           !done[static_cast<size_t>(sy) * W + l - 1])
       l--;
-    while (r < W - 1 && s.pixels[sy][r + 1] != border && !done[static_cast<size_t>(sy) * W + r + 1])
+    while (r < W - 1 && screen.pixels[sy][r + 1] != border &&
+           !done[static_cast<size_t>(sy) * W + r + 1])
       r++;
     for (int i = l; i <= r; i++) {
       done[static_cast<size_t>(sy) * W + i] = 1;
-      s.pixels[sy][i] = fill_at(i, sy);
+      screen.pixels[sy][i] = fill_at(i, sy);
     }
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= H) continue;
       for (int i = l; i <= r; i++)
-        if (!done[static_cast<size_t>(ny) * W + i] && s.pixels[ny][i] != border &&
-            (i == l || done[static_cast<size_t>(ny) * W + i - 1] || s.pixels[ny][i - 1] == border))
+        if (!done[static_cast<size_t>(ny) * W + i] && screen.pixels[ny][i] != border &&
+            (i == l || done[static_cast<size_t>(ny) * W + i - 1] ||
+             screen.pixels[ny][i - 1] == border))
           stack.emplace_back(i, ny);
     }
   }
 }
 
 void outtextxy(int x, int y, const char *text) {
-  s.version++;
+  screen.version++;
   if (y <= -8 || y >= H) return;
   i64 left = x;
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != 0;
@@ -373,7 +377,7 @@ void outtextxy(int x, int y, const char *text) {
     const uint8_t *glyph = detail::textfont[*p];
     for (int r = 0; r < 8; r++)
       for (int c = 0; c < 8; c++)
-        if ((glyph[r] >> (7 - c)) & 1) plot(left + c, static_cast<i64>(y) + r, s.colour);
+        if ((glyph[r] >> (7 - c)) & 1) plot(left + c, static_cast<i64>(y) + r, screen.colour);
   }
 }
 
@@ -383,20 +387,20 @@ int textheight(const char *) { return 8; }
 
 int getpixel(int x, int y) {
   if (x < 0 || x >= W || y < 0 || y >= H) return 0;
-  return s.pixels[y][x];
+  return screen.pixels[y][x];
 }
 
-const uint8_t *screen_indices() { return &s.pixels[0][0]; }
+const uint8_t *screen_indices() { return &screen.pixels[0][0]; }
 
 void index_rgb(int index, uint8_t rgb[3]) {
-  const uint8_t *hw = s.hardware[s.colors[index & 15] & 63];
+  const uint8_t *hw = screen.hardware[screen.colors[index & 15] & 63];
   for (int i = 0; i < 3; i++) rgb[i] = static_cast<uint8_t>((hw[i] * 255 + 31) / 63);
 }
 
 void screen_rgb(uint8_t *rgb) {
   uint8_t lut[16][3];
   for (int i = 0; i < 16; i++) index_rgb(i, lut[i]);
-  const uint8_t *p = &s.pixels[0][0];
+  const uint8_t *p = &screen.pixels[0][0];
   for (int i = 0; i < W * H; i++, rgb += 3) std::memcpy(rgb, lut[p[i]], 3);
 }
 

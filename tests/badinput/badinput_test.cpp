@@ -62,18 +62,19 @@ TEST(BadInput, FilesItCannotReadOrWriteAreRefusedBeforeAnythingRuns) {
     std::vector<std::string> args;
     std::string line;
   };
-  const bad cases[] = {
+  std::vector<bad> cases = {
       {{"--headless", "--script", "/"}, "cannot read the script /: Is a directory"},
       {{"--headless", "--trace", nowhere + "/t"},
        "cannot write the trace file " + nowhere + "/t: No such file or directory"},
       {{"--headless", "--trace", "/"}, "cannot write the trace file /: Is a directory"},
-      // the window's trace too, before any display is looked for
-      {{"--trace", nowhere + "/t"},
-       "cannot write the trace file " + nowhere + "/t: No such file or directory"},
       {{"--headless", "--wav", nowhere + "/w.wav"},
        "cannot write the sound file " + nowhere + "/w.wav: no such folder"},
       {{"--headless", "--wav", "/"}, "cannot write the sound file /: it is a folder"},
   };
+  // The window's trace too, before any display is looked for.
+  if (QUAFFOMAT_HAS_WINDOW)
+    cases.push_back({{"--trace", nowhere + "/t"},
+                     "cannot write the trace file " + nowhere + "/t: No such file or directory"});
   for (const bad &c : cases) expect_refused(run_program(c.args), "quaffomat: " + c.line, c.line);
 }
 

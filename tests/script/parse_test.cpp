@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script.h"
+#include "platform/headless/script.h"
 #include "support/run.h"
 
 namespace {

@@ -24,8 +24,8 @@
 
 #include "app/machine.h"
 #include "app/startup.h"
+#include "platform/headless/script.h"
 #include "platform/platform.h"
-#include "platform/script.h"
 #include "support/run.h"
 #include "support/screen.h"
 #include "support/soakcheck.h"

@@ -1,5 +1,5 @@
 // The headless script's parser: text in, commands or the first bad line out.
-#include "platform/script.h"
+#include "platform/headless/script.h"
 
 #include "platform/text.h"
 

@@ -1,5 +1,5 @@
 // The PNG writer: a signature, IHDR, one zlib-compressed IDAT and IEND.
-#include "platform/png.h"
+#include "platform/headless/png.h"
 
 #include <zlib.h>
 

@@ -1,5 +1,5 @@
 // PLATFORM: window — the screen in a desktop window, the mouse, the real clock
-// and the speaker on the audio device (window_audio.cpp).
+// and the speaker on the audio device (audio.cpp).
 // LIMITATIONS: needs a display; the loop is paced to 2,500 passes a second in
 // bursts of ten passes every 4 ms, so input is read 250 times a second. A click
 // made while the machine is busy (inside a delay) is not seen, since the
@@ -13,7 +13,7 @@
 #include <ctime>
 
 #include "platform/backend.h"
-#include "platform/window_audio.h"
+#include "platform/window/audio.h"
 
 namespace plat::detail {
 
@@ -57,17 +57,17 @@ struct window_state {
   reading now{0, 0, 0};
 };
 
-window_state w;
+window_state win;
 
 int64_t now_us() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return (t.tv_sec - w.start.tv_sec) * 1000000LL + (t.tv_nsec - w.start.tv_nsec) / 1000;
+  return (t.tv_sec - win.start.tv_sec) * 1000000LL + (t.tv_nsec - win.start.tv_nsec) / 1000;
 }
 
 void sleep_until(int64_t us) {
-  int64_t ns = static_cast<int64_t>(w.start.tv_nsec) + us * 1000;
-  timespec t{w.start.tv_sec + static_cast<time_t>(ns / 1000000000),
+  int64_t ns = static_cast<int64_t>(win.start.tv_nsec) + us * 1000;
+  timespec t{win.start.tv_sec + static_cast<time_t>(ns / 1000000000),
              static_cast<long>(ns % 1000000000)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
   }
@@ -78,8 +78,8 @@ int16_t clamp(int v, int top) { return static_cast<int16_t>(v < 0 ? 0 : v > top 
 // The renderer reports mouse events in the logical 640x480 screen already;
 // off the picture (the letterbox) they are clamped to its edge.
 void note_position(int x, int y) {
-  w.now.x = clamp(x, screen_width - 1);
-  w.now.y = clamp(y, screen_height - 1);
+  win.now.x = clamp(x, screen_width - 1);
+  win.now.y = clamp(y, screen_height - 1);
 }
 
 uint16_t button_bit(uint8_t button) {
@@ -89,12 +89,12 @@ uint16_t button_bit(uint8_t button) {
 }
 
 void queue_reading() {
-  if (w.count == queue_size) {
-    w.queue[(w.head + w.count - 1) % queue_size] = w.now;
+  if (win.count == queue_size) {
+    win.queue[(win.head + win.count - 1) % queue_size] = win.now;
     return;
   }
-  w.queue[(w.head + w.count) % queue_size] = w.now;
-  w.count++;
+  win.queue[(win.head + win.count) % queue_size] = win.now;
+  win.count++;
 }
 
 // Reads what the desktop has sent. Between passes each button change is
@@ -105,13 +105,13 @@ void pump(bool keep) {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        w.is_closed = true;
+        win.is_closed = true;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) w.is_closed = true;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) win.is_closed = true;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          w.damaged = true;
+          win.damaged = true;
         break;
       case SDL_MOUSEMOTION:
         note_position(e.motion.x, e.motion.y);
@@ -122,9 +122,9 @@ void pump(bool keep) {
         if (bit == 0) break;
         note_position(e.button.x, e.button.y);
         if (e.type == SDL_MOUSEBUTTONDOWN)
-          w.now.buttons |= bit;
+          win.now.buttons |= bit;
         else
-          w.now.buttons &= static_cast<uint16_t>(~bit);
+          win.now.buttons &= static_cast<uint16_t>(~bit);
         if (keep) queue_reading();
         break;
       }
@@ -137,14 +137,14 @@ void pump(bool keep) {
 // Shows the picture when it has changed or the window lost it, and the
 // cursor as the hide count last left it.
 void present() {
-  if (w.renderer == nullptr) return;
-  if (w.cursor_wanted != w.cursor_shown) {
-    SDL_ShowCursor(w.cursor_wanted ? SDL_ENABLE : SDL_DISABLE);
-    w.cursor_shown = w.cursor_wanted;
+  if (win.renderer == nullptr) return;
+  if (win.cursor_wanted != win.cursor_shown) {
+    SDL_ShowCursor(win.cursor_wanted ? SDL_ENABLE : SDL_DISABLE);
+    win.cursor_shown = win.cursor_wanted;
   }
   uint64_t version = screen_version();
-  if (version == w.shown_version && !w.damaged) return;
-  if (version != w.shown_version) {
+  if (version == win.shown_version && !win.damaged) return;
+  if (version != win.shown_version) {
     uint32_t lut[16];
     for (int i = 0; i < 16; i++) {
       uint8_t rgb[3];
@@ -154,20 +154,20 @@ void present() {
     }
     void *pixels;
     int pitch;
-    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) == 0) {
+    if (SDL_LockTexture(win.texture, nullptr, &pixels, &pitch) == 0) {
       const uint8_t *src = screen_indices();
       for (int y = 0; y < screen_height; y++) {
         uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) + y * pitch);
         for (int x = 0; x < screen_width; x++) row[x] = lut[*src++];
       }
-      SDL_UnlockTexture(w.texture);
+      SDL_UnlockTexture(win.texture);
     }
-    w.shown_version = version;
+    win.shown_version = version;
   }
-  w.damaged = false;
-  SDL_RenderClear(w.renderer);
-  SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
-  SDL_RenderPresent(w.renderer);
+  win.damaged = false;
+  SDL_RenderClear(win.renderer);
+  SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
+  SDL_RenderPresent(win.renderer);
 }
 
 // The largest whole multiple of the screen that fits the usable desktop.
@@ -180,12 +180,12 @@ int fitting_scale() {
 }
 
 void close_screen() {
-  if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
-  if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
-  if (w.window != nullptr) SDL_DestroyWindow(w.window);
-  w.texture = nullptr;
-  w.renderer = nullptr;
-  w.window = nullptr;
+  if (win.texture != nullptr) SDL_DestroyTexture(win.texture);
+  if (win.renderer != nullptr) SDL_DestroyRenderer(win.renderer);
+  if (win.window != nullptr) SDL_DestroyWindow(win.window);
+  win.texture = nullptr;
+  win.renderer = nullptr;
+  win.window = nullptr;
 }
 
 int fail_window(const char *what) {
@@ -199,8 +199,8 @@ int fail_window(const char *what) {
 }
 
 int start(const config &cfg) {
-  w = window_state{};
-  clock_gettime(CLOCK_MONOTONIC, &w.start);
+  win = window_state{};
+  clock_gettime(CLOCK_MONOTONIC, &win.start);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -219,29 +219,29 @@ int start(const config &cfg) {
   int scale = cfg.scale > 0 ? cfg.scale : fitting_scale();
   uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w.window = SDL_CreateWindow("Quaffomat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              screen_width * scale, screen_height * scale, flags);
-  if (w.window == nullptr) return fail_window("no window");
-  w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-  if (w.renderer == nullptr) return fail_window("no renderer");
-  SDL_RenderSetLogicalSize(w.renderer, screen_width, screen_height);
-  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-  w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                screen_width, screen_height);
-  if (w.texture == nullptr) return fail_window("no texture");
-  SDL_SetWindowMinimumSize(w.window, screen_width / 2, screen_height / 2);
+  win.window = SDL_CreateWindow("Quaffomat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                screen_width * scale, screen_height * scale, flags);
+  if (win.window == nullptr) return fail_window("no window");
+  win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+  if (win.renderer == nullptr) return fail_window("no renderer");
+  SDL_RenderSetLogicalSize(win.renderer, screen_width, screen_height);
+  SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+  win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
+  if (win.texture == nullptr) return fail_window("no texture");
+  SDL_SetWindowMinimumSize(win.window, screen_width / 2, screen_height / 2);
 
   audio_open();
   return 0;
 }
 
 void open_screen() {
-  if (w.window == nullptr) return;
-  SDL_ShowWindow(w.window);
-  w.shown_version = screen_version() - 1;
+  if (win.window == nullptr) return;
+  SDL_ShowWindow(win.window);
+  win.shown_version = screen_version() - 1;
   present();
-  w.last_pump_us = w.next_burst_us = now_us();
-  w.passes_left = 0;
+  win.last_pump_us = win.next_burst_us = now_us();
+  win.passes_left = 0;
 }
 
 void finish() {
@@ -250,30 +250,30 @@ void finish() {
   SDL_Quit();
 }
 
-bool closed() { return w.is_closed; }
+bool closed() { return win.is_closed; }
 
 // Returns ms after it was called, less what the last delay overslept, so a
 // run of pauses keeps its total; the picture shows at once and the window
 // answers meanwhile. Once the window is closed it returns at once.
 void delay(unsigned ms) {
-  if (w.is_closed) return;
+  if (win.is_closed) return;
   int64_t now = now_us();
-  int64_t deadline = now + static_cast<int64_t>(ms) * 1000 - w.overslept_us;
-  w.overslept_us = 0;
+  int64_t deadline = now + static_cast<int64_t>(ms) * 1000 - win.overslept_us;
+  win.overslept_us = 0;
   for (;;) {
-    if (now - w.last_pump_us >= pump_us) {
+    if (now - win.last_pump_us >= pump_us) {
       pump(false);
-      w.last_pump_us = now;
-      if (w.is_closed) return;
+      win.last_pump_us = now;
+      if (win.is_closed) return;
     }
     present();
-    int64_t wake = w.last_pump_us + pump_us;
+    int64_t wake = win.last_pump_us + pump_us;
     if (wake >= deadline) {
       sleep_until(deadline);
       // The next pause gives back what the system overslept this one.
       int64_t late = now_us() - deadline;
-      w.overslept_us = late < 0 ? 0 : late > max_overslept_us ? max_overslept_us : late;
-      w.local_valid = false;
+      win.overslept_us = late < 0 ? 0 : late > max_overslept_us ? max_overslept_us : late;
+      win.local_valid = false;
       return;
     }
     sleep_until(wake);
@@ -285,38 +285,38 @@ void delay(unsigned ms) {
 // an absolute 4 ms schedule; each burst reads the desktop's events and the
 // clock once and shows the picture if it changed.
 void pace() {
-  if (w.is_closed) return;
-  if (w.passes_left > 0) {
-    w.passes_left--;
+  if (win.is_closed) return;
+  if (win.passes_left > 0) {
+    win.passes_left--;
     return;
   }
   int64_t now = now_us();
-  if (now < w.next_burst_us) {
-    sleep_until(w.next_burst_us);
-    now = w.next_burst_us;
-  } else if (now - w.next_burst_us > behind_us) {
-    w.next_burst_us = now;  // long work has run: start afresh, don't race to catch up
+  if (now < win.next_burst_us) {
+    sleep_until(win.next_burst_us);
+    now = win.next_burst_us;
+  } else if (now - win.next_burst_us > behind_us) {
+    win.next_burst_us = now;  // long work has run: start afresh, don't race to catch up
   }
-  w.next_burst_us += burst_us;
-  w.passes_left = burst_passes - 1;
-  w.local_valid = false;
+  win.next_burst_us += burst_us;
+  win.passes_left = burst_passes - 1;
+  win.local_valid = false;
   pump(true);
-  w.last_pump_us = now;
+  win.last_pump_us = now;
   present();
 }
 
 int64_t elapsed_us() { return now_us(); }
 
 int64_t local_us() {
-  if (!w.local_valid) {
+  if (!win.local_valid) {
     timespec t;
     clock_gettime(CLOCK_REALTIME, &t);
     std::tm parts{};
     localtime_r(&t.tv_sec, &parts);
-    w.local = (static_cast<int64_t>(t.tv_sec) + parts.tm_gmtoff) * 1000000 + t.tv_nsec / 1000;
-    w.local_valid = true;
+    win.local = (static_cast<int64_t>(t.tv_sec) + parts.tm_gmtoff) * 1000000 + t.tv_nsec / 1000;
+    win.local_valid = true;
   }
-  return w.local;
+  return win.local;
 }
 
 void speaker(unsigned hz) { audio_speaker(now_us(), hz); }
@@ -325,25 +325,38 @@ int16_t mouse_reset() { return -1; }
 
 // Each pass sees the oldest button change not yet seen, then the present.
 void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
-  reading r = w.now;
-  if (w.count > 0) {
-    r = w.queue[w.head];
-    w.head = (w.head + 1) % queue_size;
-    w.count--;
+  reading r = win.now;
+  if (win.count > 0) {
+    r = win.queue[win.head];
+    win.head = (win.head + 1) % queue_size;
+    win.count--;
   }
   *buttons = r.buttons;
   *x = r.x;
   *y = r.y;
 }
 
-void cursor(bool visible) { w.cursor_wanted = visible; }
+void cursor(bool visible) { win.cursor_wanted = visible; }
 
 }  // namespace
 
 int64_t window_now_us() { return now_us(); }
 
-const backend window_backend = {"window", start,       open_screen, close_screen, finish,
-                                closed,   delay,       pace,        elapsed_us,   local_us,
-                                speaker,  mouse_reset, mouse_state, cursor};
+const backend window_backend = {
+    .name = "window",
+    .start = start,
+    .open_screen = open_screen,
+    .close_screen = close_screen,
+    .finish = finish,
+    .closed = closed,
+    .delay = delay,
+    .pace = pace,
+    .elapsed_us = elapsed_us,
+    .local_us = local_us,
+    .speaker = speaker,
+    .mouse_reset = mouse_reset,
+    .mouse_state = mouse_state,
+    .cursor = cursor,
+};
 
 }  // namespace plat::detail

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,20 +15,15 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/png.h"
-#include "platform/script.h"
-#include "platform/synth.h"
+#include "platform/headless/png.h"
+#include "platform/headless/script.h"
+#include "platform/headless/wav.h"
 
 namespace plat::detail {
 
 namespace {
 
 constexpr int64_t pass_us = 1000000 / passes_per_second;
-
-struct speaker_change {
-  int64_t at_us;
-  unsigned hz;
-};
 
 struct headless_state {
   int64_t now_us = 0;         // virtual time since start
@@ -49,7 +43,7 @@ struct headless_state {
   std::vector<speaker_change> speaker_changes;
 };
 
-headless_state h;
+headless_state run;
 
 int64_t local_time_of_day_base(int clock_seconds) {
   std::time_t now = std::time(nullptr);
@@ -88,16 +82,16 @@ const char *capture_problem(const std::string &path) {
 }
 
 int start(const config &cfg) {
-  h = headless_state{};
-  h.no_mouse = cfg.no_mouse;
-  h.clock_base_us = local_time_of_day_base(cfg.clock_seconds);
-  h.wav_path = cfg.wav_path;
+  run = headless_state{};
+  run.no_mouse = cfg.no_mouse;
+  run.clock_base_us = local_time_of_day_base(cfg.clock_seconds);
+  run.wav_path = cfg.wav_path;
   // The sound file is written at the end: a run that could not keep it
   // would be lost, so its folder is checked before anything runs.
-  if (h.wav_path != nullptr) {
-    if (const char *why = capture_problem(h.wav_path)) {
-      std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n", h.wav_path, why);
-      h.wav_path = nullptr;
+  if (run.wav_path != nullptr) {
+    if (const char *why = capture_problem(run.wav_path)) {
+      std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n", run.wav_path, why);
+      run.wav_path = nullptr;
       return 2;
     }
   }
@@ -124,8 +118,8 @@ int start(const config &cfg) {
       return 2;
     }
   }
-  h.commands = std::move(p.commands);
-  h.done = h.commands.empty();
+  run.commands = std::move(p.commands);
+  run.done = run.commands.empty();
   return 0;
 }
 
@@ -142,16 +136,16 @@ void screenshot(const script::command &c) {
 // Begins commands[next]: sets the pointer, or does the whole of an instant
 // command. False when the command is already over.
 bool begin(const script::command &c) {
-  h.begun_us = h.now_us;
-  h.passes_run = 0;
+  run.begun_us = run.now_us;
+  run.passes_run = 0;
   switch (c.kind) {
     case script::op::press:
     case script::op::release:
-      h.buttons = c.kind == script::op::press ? 1 : 0;
+      run.buttons = c.kind == script::op::press ? 1 : 0;
       [[fallthrough]];
     case script::op::move:
-      h.x = static_cast<int16_t>(c.x);
-      h.y = static_cast<int16_t>(c.y);
+      run.x = static_cast<int16_t>(c.x);
+      run.y = static_cast<int16_t>(c.y);
       return true;
     case script::op::passes:
     case script::op::wait:
@@ -169,84 +163,40 @@ bool begin(const script::command &c) {
 bool over(const script::command &c) {
   switch (c.kind) {
     case script::op::passes:
-      return h.passes_run >= c.count;
+      return run.passes_run >= c.count;
     case script::op::wait:
-      return h.now_us - h.begun_us >= c.count * 1000;
+      return run.now_us - run.begun_us >= c.count * 1000;
     default:
-      return h.passes_run >= 1;
+      return run.passes_run >= 1;
   }
 }
 
 // One reading of the mouse is one pass of the loop: the command under way ends
 // once the passes it needs have returned, and the next one begins at once.
 void advance_script() {
-  while (h.next < h.commands.size()) {
-    const script::command &c = h.commands[h.next];
-    if (!h.begun) {
+  while (run.next < run.commands.size()) {
+    const script::command &c = run.commands[run.next];
+    if (!run.begun) {
       if (!begin(c)) {
-        h.next++;
+        run.next++;
         continue;
       }
-      h.begun = true;
+      run.begun = true;
     }
     if (!over(c)) {
-      h.passes_run++;
+      run.passes_run++;
       return;
     }
-    h.begun = false;
-    h.next++;
+    run.begun = false;
+    run.next++;
   }
-  h.done = true;
+  run.done = true;
 }
 
 // The speaker's output over the whole run, rendered in virtual time.
-void write_wav() {
-  int64_t total = h.now_us * audio_rate / 1000000;
-  FILE *f = std::fopen(h.wav_path, "wb");
-  if (f == nullptr) {
-    std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n", h.wav_path,
-                 std::strerror(errno));
-    return;
-  }
-  uint32_t data_bytes = static_cast<uint32_t>(total * 2);
-  uint8_t header[44];
-  auto put = [&](int at, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; i++) header[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  std::memcpy(header, "RIFF", 4);
-  put(4, 36 + data_bytes, 4);
-  std::memcpy(header + 8, "WAVEfmt ", 8);
-  put(16, 16, 4);              // format chunk size
-  put(20, 1, 2);               // PCM
-  put(22, 1, 2);               // mono
-  put(24, audio_rate, 4);      // samples a second
-  put(28, audio_rate * 2, 4);  // bytes a second
-  put(32, 2, 2);               // bytes a sample
-  put(34, 16, 2);              // bits a sample
-  std::memcpy(header + 36, "data", 4);
-  put(40, data_bytes, 4);
-  bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
-
-  synth s;
-  int16_t samples[4096];
-  int64_t at = 0;
-  unsigned hz = 0;
-  size_t change = 0;
-  while (ok && at < total) {
-    while (change < h.speaker_changes.size() &&
-           h.speaker_changes[change].at_us * audio_rate / 1000000 <= at)
-      hz = h.speaker_changes[change++].hz;
-    int64_t until = total;
-    if (change < h.speaker_changes.size())
-      until = h.speaker_changes[change].at_us * audio_rate / 1000000;
-    int count = static_cast<int>(std::min<int64_t>(until - at, 4096));
-    synth_render(&s, hz, samples, count);
-    ok = std::fwrite(samples, 2, count, f) == static_cast<size_t>(count);
-    at += count;
-  }
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok)
-    std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n", h.wav_path,
+void write_sound() {
+  if (!write_wav(run.wav_path, run.speaker_changes, run.now_us))
+    std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n", run.wav_path,
                  std::strerror(errno));
 }
 
@@ -254,35 +204,48 @@ void open_screen() {}
 void close_screen() {}
 
 void finish() {
-  if (h.wav_path != nullptr) write_wav();
-  h.wav_path = nullptr;
+  if (run.wav_path != nullptr) write_sound();
+  run.wav_path = nullptr;
 }
 
-bool closed() { return h.done; }
-void delay(unsigned ms) { h.now_us += static_cast<int64_t>(ms) * 1000; }
-void pace() { h.now_us += pass_us; }
-int64_t elapsed_us() { return h.now_us; }
-int64_t local_us() { return h.clock_base_us + h.now_us; }
+bool closed() { return run.done; }
+void delay(unsigned ms) { run.now_us += static_cast<int64_t>(ms) * 1000; }
+void pace() { run.now_us += pass_us; }
+int64_t elapsed_us() { return run.now_us; }
+int64_t local_us() { return run.clock_base_us + run.now_us; }
 
 void speaker(unsigned hz) {
-  if (h.wav_path != nullptr) h.speaker_changes.push_back({h.now_us, hz});
+  if (run.wav_path != nullptr) run.speaker_changes.push_back({run.now_us, hz});
 }
 
-int16_t mouse_reset() { return h.no_mouse ? 0 : -1; }
+int16_t mouse_reset() { return run.no_mouse ? 0 : -1; }
 
 void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
   advance_script();
-  *buttons = h.buttons;
-  *x = h.x;
-  *y = h.y;
+  *buttons = run.buttons;
+  *x = run.x;
+  *y = run.y;
 }
 
 void cursor(bool) {}
 
 }  // namespace
 
-const backend headless_backend = {"headless", start,       open_screen, close_screen, finish,
-                                  closed,     delay,       pace,        elapsed_us,   local_us,
-                                  speaker,    mouse_reset, mouse_state, cursor};
+const backend headless_backend = {
+    .name = "headless",
+    .start = start,
+    .open_screen = open_screen,
+    .close_screen = close_screen,
+    .finish = finish,
+    .closed = closed,
+    .delay = delay,
+    .pace = pace,
+    .elapsed_us = elapsed_us,
+    .local_us = local_us,
+    .speaker = speaker,
+    .mouse_reset = mouse_reset,
+    .mouse_state = mouse_state,
+    .cursor = cursor,
+};
 
 }  // namespace plat::detail

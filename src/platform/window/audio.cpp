@@ -1,6 +1,6 @@
 // The window's speaker on an SDL audio device: changes go through a small
 // queue that the audio callback reads, placing each at its own sample.
-#include "platform/window_audio.h"
+#include "platform/window/audio.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -47,45 +47,45 @@ struct audio_state {
   bool anchored = false;
 };
 
-audio_state a;
+audio_state audio;
 
-int64_t sample_at(int64_t us) { return (us - a.origin_us) * audio_rate / 1000000; }
+int64_t sample_at(int64_t us) { return (us - audio.origin_us) * audio_rate / 1000000; }
 
 // Ties the steady clock to the samples so that now falls latency_samples
 // ahead of the buffer about to be rendered, following the device's rate.
 void follow_device(int64_t now_us) {
-  int64_t error = sample_at(now_us) - (a.rendered + latency_samples);
-  if (!a.anchored || error > stall_samples || error < -stall_samples) {
-    a.origin_us = now_us - (a.rendered + latency_samples) * 1000000 / audio_rate;
-    a.anchored = true;
+  int64_t error = sample_at(now_us) - (audio.rendered + latency_samples);
+  if (!audio.anchored || error > stall_samples || error < -stall_samples) {
+    audio.origin_us = now_us - (audio.rendered + latency_samples) * 1000000 / audio_rate;
+    audio.anchored = true;
     return;
   }
-  a.origin_us += error * 1000000 / audio_rate / 32;
+  audio.origin_us += error * 1000000 / audio_rate / 32;
 }
 
 void render(void *, Uint8 *bytes, int len) {
   int16_t *out = reinterpret_cast<int16_t *>(bytes);
   int n = len / static_cast<int>(sizeof(int16_t));
   int64_t now = window_now_us();
-  std::lock_guard<std::mutex> hold(a.lock);
+  std::lock_guard<std::mutex> hold(audio.lock);
   follow_device(now);
   int pos = 0;
   while (pos < n) {
     int end = n;
-    if (a.count > 0) {
-      int64_t at = sample_at(a.queue[a.head].at_us) - a.rendered;
+    if (audio.count > 0) {
+      int64_t at = sample_at(audio.queue[audio.head].at_us) - audio.rendered;
       if (at <= pos) {
-        a.hz = a.queue[a.head].hz;
-        a.head = (a.head + 1) % queue_size;
-        a.count--;
+        audio.hz = audio.queue[audio.head].hz;
+        audio.head = (audio.head + 1) % queue_size;
+        audio.count--;
         continue;
       }
       if (at < n) end = static_cast<int>(at);
     }
-    synth_render(&a.wave, a.hz, out + pos, end - pos);
+    synth_render(&audio.wave, audio.hz, out + pos, end - pos);
     pos = end;
   }
-  a.rendered += n;
+  audio.rendered += n;
 }
 
 // The sound libraries below SDL write their own complaints on stderr while
@@ -116,8 +116,8 @@ bool open_device() {
   want.samples = buffer_samples;
   want.callback = render;
   SDL_AudioSpec have{};
-  a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (a.device != 0) return true;
+  audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio.device != 0) return true;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return false;
 }
@@ -126,13 +126,13 @@ bool open_device() {
 
 void audio_open() {
   // No device is open, so no callback runs while this is set.
-  a.device = 0;
-  a.head = a.count = 0;
-  a.asked_hz = a.hz = 0;
-  a.quiet_after_us = 0;
-  a.wave = synth{};
-  a.rendered = 0;
-  a.anchored = false;
+  audio.device = 0;
+  audio.head = audio.count = 0;
+  audio.asked_hz = audio.hz = 0;
+  audio.quiet_after_us = 0;
+  audio.wave = synth{};
+  audio.rendered = 0;
+  audio.anchored = false;
   int saved = quiet_stderr();
   bool opened = open_device();
   restore_stderr(saved);
@@ -140,39 +140,39 @@ void audio_open() {
     std::fprintf(stderr, "quaffomat: no sound (%s); the machine runs silently\n", SDL_GetError());
     return;
   }
-  SDL_PauseAudioDevice(a.device, 0);
+  SDL_PauseAudioDevice(audio.device, 0);
 }
 
 void audio_speaker(int64_t at_us, unsigned hz) {
-  std::lock_guard<std::mutex> hold(a.lock);
-  if (a.device == 0 || hz == a.asked_hz) return;
-  if (hz == 0) a.quiet_after_us = at_us + tail_us;
-  a.asked_hz = hz;
-  if (a.count == queue_size) {
+  std::lock_guard<std::mutex> hold(audio.lock);
+  if (audio.device == 0 || hz == audio.asked_hz) return;
+  if (hz == 0) audio.quiet_after_us = at_us + tail_us;
+  audio.asked_hz = hz;
+  if (audio.count == queue_size) {
     // Sixty-four changes within two buffers: the newest replaces the last.
-    a.queue[(a.head + a.count - 1) % queue_size].hz = hz;
+    audio.queue[(audio.head + audio.count - 1) % queue_size].hz = hz;
     return;
   }
-  a.queue[(a.head + a.count) % queue_size] = {at_us, hz};
-  a.count++;
+  audio.queue[(audio.head + audio.count) % queue_size] = {at_us, hz};
+  audio.count++;
 }
 
 void audio_close() {
   int64_t quiet;
   {
-    std::lock_guard<std::mutex> hold(a.lock);
-    if (a.device == 0) return;
-    quiet = a.asked_hz != 0 ? 0 : a.quiet_after_us;
+    std::lock_guard<std::mutex> hold(audio.lock);
+    if (audio.device == 0) return;
+    quiet = audio.asked_hz != 0 ? 0 : audio.quiet_after_us;
   }
   int64_t wait = quiet - window_now_us();
   if (wait > 0) {
     timespec ts{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
     nanosleep(&ts, nullptr);
   }
-  SDL_CloseAudioDevice(a.device);
+  SDL_CloseAudioDevice(audio.device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  std::lock_guard<std::mutex> hold(a.lock);
-  a.device = 0;
+  std::lock_guard<std::mutex> hold(audio.lock);
+  audio.device = 0;
 }
 
 }  // namespace plat::detail
