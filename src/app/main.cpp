@@ -26,7 +26,7 @@ int main(int argc, char **argv) {
   plat::config cfg;
   switch (parseoptions(argc, argv, &cfg)) {
     case options_help:
-      std::fputs(helptext(), stdout);
+      printhelp(stdout);
       return 0;
     case options_error:
       return 2;

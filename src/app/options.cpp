@@ -8,31 +8,104 @@
 #include "drinks/drinks.h"
 #include "platform/text.h"
 
+const optiondoc optiondocs[] = {
+    {opt_scale, "--scale", "N", for_window,
+     "open the window at N times 640x480 (default: the largest whole multiple that fits the "
+     "desktop); the window can be resized and keeps the picture's shape"},
+    {opt_fullscreen, "--fullscreen", nullptr, for_window,
+     "fill the screen, keeping the picture's shape"},
+    {opt_headless, "--headless", nullptr, for_headless,
+     "run in memory, in virtual time, as fast as the computer allows, driven by a script"},
+    {opt_script, "--script", "FILE", for_headless, "the script to run (- for standard input)"},
+    {opt_trace, "--trace", "FILE", for_any,
+     "write one line per event: buttons, messages, tones, palette and clock changes"},
+    {opt_clock, "--clock", "HH:MM[:SS]", for_headless,
+     "the time of day the virtual clock starts at (default: the local time)"},
+    {opt_wav, "--wav", "FILE", for_headless,
+     "write the speaker's sound as a 16-bit mono WAV file, in virtual time"},
+    {opt_nomouse, "--no-mouse", nullptr, for_headless, "run as if no mouse were connected"},
+    {opt_help, "--help", nullptr, for_any, "show this help"},
+};
+const int optioncount = sizeof optiondocs / sizeof optiondocs[0];
+
+const settingdoc settingdocs[] = {
+    {"QUAFFOMAT_OPERATOR_CODE",
+     "the code that opens operator mode when typed on the keypad: four digits, the first not 0, "
+     "neither beginning with a drink code nor leading up to the hidden code (default 6082); the "
+     "machine never prints the configured value"},
+};
+const int settingcount = sizeof settingdocs / sizeof settingdocs[0];
+
 namespace {
 
-const char help[] =
-    "usage: quaffomat [--scale N] [--fullscreen] [--trace FILE]\n"
-    "       quaffomat --headless [--script FILE] [--trace FILE] [--clock HH:MM[:SS]]\n"
-    "                 [--wav FILE] [--no-mouse]\n"
-    "\n"
-    "A coin-operated hot and cold drinks machine, worked with the mouse.\n"
-    "\n"
-    "  --scale N          open the window at N times 640x480 (default: the largest\n"
-    "                     whole multiple that fits the desktop)\n"
-    "  --fullscreen       fill the screen, keeping the picture's shape\n"
-    "  --headless         run in memory in virtual time, driven by a script\n"
-    "  --script FILE      the script to run (- for standard input)\n"
-    "  --trace FILE       write one line per event: buttons, messages, tones,\n"
-    "                     palette and clock changes\n"
-    "  --clock HH:MM[:SS] the time of day the virtual clock starts at (default: now)\n"
-    "  --wav FILE         write the speaker's sound as a 16-bit mono WAV file\n"
-    "  --no-mouse         run as if no mouse were connected\n"
-    "  --help             show this help\n"
-    "\n"
-    "Setting:\n"
-    "  QUAFFOMAT_OPERATOR_CODE  the code that opens operator mode: four digits, the\n"
-    "                           first not 0, neither beginning with a drink code\n"
-    "                           nor leading up to the hidden code (default 6082)\n";
+constexpr int help_width = 79;
+constexpr int help_indent = 22;
+
+// "--scale N" or "--fullscreen".
+void optionwords(const optiondoc &o, char *out, int size) {
+  std::snprintf(out, static_cast<size_t>(size), "%s%s%s", o.name, o.argument ? " " : "",
+                o.argument ? o.argument : "");
+}
+
+// text, wrapped at help_width, its first line going on from column `at` and
+// the rest indented by help_indent.
+void wrapped(FILE *out, const char *text, int at) {
+  const char *p = text;
+  while (*p != 0) {
+    int room = help_width - at;
+    int n = static_cast<int>(std::strlen(p));
+    if (n > room) {
+      n = room;
+      while (n > 0 && p[n] != ' ') n--;
+      if (n == 0) n = room;
+    }
+    std::fprintf(out, "%.*s\n", n, p);
+    p += n;
+    while (*p == ' ') p++;
+    if (*p != 0) std::fprintf(out, "%*s", help_indent, "");
+    at = help_indent;
+  }
+}
+
+// One usage line: the program, then every option of these scopes.
+void usage(FILE *out, const char *lead, const char *first, optionscope scope) {
+  int at = std::fprintf(out, "%s%s", lead, first);
+  for (int i = 0; i < optioncount; i++) {
+    const optiondoc &o = optiondocs[i];
+    if (o.scope != scope && o.scope != for_any) continue;
+    if (std::strcmp(o.name, "--help") == 0 || std::strcmp(o.name, "--headless") == 0) continue;
+    char words[64];
+    optionwords(o, words, sizeof words);
+    int len = static_cast<int>(std::strlen(words)) + 3;
+    if (at + len > help_width) at = std::fprintf(out, "\n%*s", 16, "") - 1;
+    at += std::fprintf(out, " [%s]", words);
+  }
+  std::fprintf(out, "\n");
+}
+
+}  // namespace
+
+void printhelp(FILE *out) {
+  usage(out, "usage: ", "quaffomat", for_window);
+  usage(out, "       ", "quaffomat --headless", for_headless);
+  std::fprintf(out, "\nA coin-operated hot and cold drinks machine, worked with the mouse.\n\n");
+  for (int i = 0; i < optioncount; i++) {
+    char words[64];
+    optionwords(optiondocs[i], words, sizeof words);
+    if (static_cast<int>(std::strlen(words)) + 3 > help_indent)
+      std::fprintf(out, "  %s\n%*s", words, help_indent, "");
+    else
+      std::fprintf(out, "  %-*s", help_indent - 2, words);
+    wrapped(out, optiondocs[i].meaning, help_indent);
+  }
+  std::fprintf(out, "\nSettings:\n");
+  for (int i = 0; i < settingcount; i++) {
+    std::fprintf(out, "  %s\n%*s", settingdocs[i].name, help_indent, "");
+    wrapped(out, settingdocs[i].meaning, help_indent);
+  }
+}
+
+namespace {
 
 int fail(const char *what, const char *arg) {
   if (arg != nullptr)
@@ -55,9 +128,26 @@ bool whole(const char *text, int lo, int hi, int *out) {
   return true;
 }
 
-}  // namespace
+// The option of this name, or null.
+const optiondoc *findoption(const char *name) {
+  if (std::strcmp(name, "-h") == 0) name = "--help";
+  for (int i = 0; i < optioncount; i++)
+    if (std::strcmp(optiondocs[i].name, name) == 0) return &optiondocs[i];
+  return nullptr;
+}
 
-const char *helptext() { return help; }
+// A file name after an option: not empty.
+bool filename(const optiondoc &o, const char *v, const char **out) {
+  if (*v == 0) {
+    char what[64];
+    std::snprintf(what, sizeof what, "%s needs a file name", o.name);
+    return fail(what, nullptr);
+  }
+  *out = v;
+  return true;
+}
+
+}  // namespace
 
 bool operatorcode(uint32_t *code) {
   const char *setting = std::getenv("QUAFFOMAT_OPERATOR_CODE");
@@ -89,58 +179,54 @@ bool operatorcode(uint32_t *code) {
 
 optionsresult parseoptions(int argc, char **argv, plat::config *cfg) {
   *cfg = plat::config{};
-  bool headless = false, windowonly = false;
-  const char *headlessonly = nullptr;
+  bool headless = false;
+  const char *windowonly = nullptr, *headlessonly = nullptr;
   for (int i = 1; i < argc; i++) {
-    const char *a = argv[i];
-    auto value = [&](const char **out) {
-      if (i + 1 >= argc) return fail("missing value after", a), false;
-      *out = argv[++i];
-      return true;
-    };
+    const optiondoc *o = findoption(argv[i]);
+    if (o == nullptr) return fail("unknown option", argv[i]), options_error;
     const char *v = nullptr;
-    if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
-      return options_help;
-    } else if (std::strcmp(a, "--headless") == 0) {
-      headless = true;
-    } else if (std::strcmp(a, "--fullscreen") == 0) {
-      cfg->fullscreen = true;
-      windowonly = true;
-    } else if (std::strcmp(a, "--no-mouse") == 0) {
-      cfg->no_mouse = true;
-      headlessonly = a;
-    } else if (std::strcmp(a, "--scale") == 0) {
-      if (!value(&v)) return options_error;
-      if (!whole(v, 1, 16, &cfg->scale))
-        return fail("--scale takes a whole number from 1 to 16, not", v), options_error;
-      windowonly = true;
-    } else if (std::strcmp(a, "--script") == 0) {
-      if (!value(&v)) return options_error;
-      if (*v == 0) return fail("--script needs a file name", nullptr), options_error;
-      cfg->script_path = v;
-      headlessonly = a;
-    } else if (std::strcmp(a, "--trace") == 0) {
-      if (!value(&v)) return options_error;
-      if (*v == 0) return fail("--trace needs a file name", nullptr), options_error;
-      cfg->trace_path = v;
-    } else if (std::strcmp(a, "--wav") == 0) {
-      if (!value(&v)) return options_error;
-      if (*v == 0) return fail("--wav needs a file name", nullptr), options_error;
-      cfg->wav_path = v;
-      headlessonly = a;
-    } else if (std::strcmp(a, "--clock") == 0) {
-      if (!value(&v)) return options_error;
-      cfg->clock_seconds = plat::parse_time_of_day(v);
-      if (cfg->clock_seconds < 0)
-        return fail("--clock takes a time of day HH:MM or HH:MM:SS, not", v), options_error;
-      headlessonly = a;
-    } else {
-      return fail("unknown option", a), options_error;
+    if (o->argument != nullptr) {
+      if (i + 1 >= argc) return fail("missing value after", argv[i]), options_error;
+      v = argv[++i];
     }
+    if (o->scope == for_window) windowonly = o->name;
+    if (o->scope == for_headless && o->id != opt_headless) headlessonly = o->name;
+    bool good = true;
+    switch (o->id) {
+      case opt_help:
+        return options_help;
+      case opt_headless:
+        headless = true;
+        break;
+      case opt_fullscreen:
+        cfg->fullscreen = true;
+        break;
+      case opt_nomouse:
+        cfg->no_mouse = true;
+        break;
+      case opt_scale:
+        good = whole(v, 1, 16, &cfg->scale) ||
+               fail("--scale takes a whole number from 1 to 16, not", v);
+        break;
+      case opt_script:
+        good = filename(*o, v, &cfg->script_path);
+        break;
+      case opt_trace:
+        good = filename(*o, v, &cfg->trace_path);
+        break;
+      case opt_wav:
+        good = filename(*o, v, &cfg->wav_path);
+        break;
+      case opt_clock:
+        cfg->clock_seconds = plat::parse_time_of_day(v);
+        good = cfg->clock_seconds >= 0 ||
+               fail("--clock takes a time of day HH:MM or HH:MM:SS, not", v);
+        break;
+    }
+    if (!good) return options_error;
   }
-  if (headless && windowonly)
-    return fail("--scale and --fullscreen are for the window, not --headless", nullptr),
-           options_error;
+  if (headless && windowonly != nullptr)
+    return fail("this option is for the window, not --headless", windowonly), options_error;
   if (!headless && headlessonly != nullptr)
     return fail("this option needs --headless", headlessonly), options_error;
   cfg->backend = headless ? plat::backend_kind::headless : plat::backend_kind::window;

@@ -41,10 +41,9 @@ TEST(BadInput, OptionsItDoesNotUnderstandAreNamed) {
        "--clock takes a time of day HH:MM or HH:MM:SS, not: 12:00:00:00"},
       {{"--headless", "--trace", ""}, "--trace needs a file name"},
       {{"--headless", "--wav", ""}, "--wav needs a file name"},
-      {{"--headless", "--scale", "2"},
-       "--scale and --fullscreen are for the window, not --headless"},
+      {{"--headless", "--scale", "2"}, "this option is for the window, not --headless: --scale"},
       {{"--fullscreen", "--headless"},
-       "--scale and --fullscreen are for the window, not --headless"},
+       "this option is for the window, not --headless: --fullscreen"},
       {{"--script", "s"}, "this option needs --headless: --script"},
       {{"--no-mouse"}, "this option needs --headless: --no-mouse"},
   };
