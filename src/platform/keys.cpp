@@ -1,0 +1,36 @@
+// Which key works which button.
+#include "platform/keys.h"
+
+namespace plat {
+
+const key_binding key_bindings[] = {
+    {key::digit0, "0", "0", nullptr},
+    {key::digit1, "1", "1", nullptr},
+    {key::digit2, "2", "2", nullptr},
+    {key::digit3, "3", "3", nullptr},
+    {key::digit4, "4", "4", nullptr},
+    {key::digit5, "5", "5", nullptr},
+    {key::digit6, "6", "6", nullptr},
+    {key::digit7, "7", "7", nullptr},
+    {key::digit8, "8", "8", nullptr},
+    {key::digit9, "9", "9", nullptr},
+    {key::enter, "Enter", "Enter", nullptr},
+    {key::escape, "Esc", "Cancel", nullptr},
+    {key::backspace, "Backspace", "Return", nullptr},
+    {key::f1, "F1",
+     "\x9C"
+     "1",
+     nullptr},
+    {key::f2, "F2", "50p", nullptr},
+    {key::f3, "F3", "20p", nullptr},
+    {key::f4, "F4", "10p", nullptr},
+    {key::f5, "F5", "5p", nullptr},
+    {key::up, "Up", "Up", nullptr},
+    {key::down, "Down", "Dn", nullptr},
+    {key::c, "C", "Change", nullptr},
+    {key::s, "S", "On", "Off"},
+    {key::ctrl_q, "Ctrl+Q", "QUIT!!", nullptr},
+};
+const int key_binding_count = sizeof key_bindings / sizeof key_bindings[0];
+
+}  // namespace plat
