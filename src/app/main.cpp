@@ -49,8 +49,7 @@ int main(int argc, char **argv) {
   if (!startmachine(&m)) {
     std::printf("Mouse Initialisation Failed");
     std::fflush(stdout);
-    plat::finish();
-    std::exit(0);
+    std::exit(plat::finish());
   }
 
   while (m.QUIT == 0 && !plat::closed()) runpass(&m);
@@ -58,6 +57,5 @@ int main(int argc, char **argv) {
   plat::closegraph();
   farewell();
   std::fflush(stdout);
-  plat::finish();
-  return 0;
+  return plat::finish();
 }

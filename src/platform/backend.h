@@ -47,6 +47,14 @@ void screen_reset();
 // Writes one trace line "<ms> <text>" when a trace is open.
 void trace_line(const char *text);
 
+// Signals: SIGTERM, SIGINT and SIGHUP end the run as QUIT!! does. start()
+// catches them; from the first on, closed() is true and delay() returns at
+// once; a second one ends the process at once. A backend that blocks in a
+// wait watches stop_fd(), which becomes readable when a signal comes.
+void catch_signals();
+int stop_signal();  // the signal that asked the run to end; 0 while none has
+int stop_fd();
+
 // Moves the clock that gettime() shows to seconds past midnight, keeping its
 // date; unlike stime() it is not traced (the headless script's `clock`).
 void set_time_of_day(int seconds);

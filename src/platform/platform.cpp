@@ -87,6 +87,7 @@ int start(const config &cfg) {
       return 2;
     }
   }
+  detail::catch_signals();
   int status = active->start(cfg);
   if (status != 0 && trace_file != nullptr) {
     std::fclose(trace_file);
@@ -95,15 +96,17 @@ int start(const config &cfg) {
   return status;
 }
 
-void finish() {
+int finish() {
   active->finish();
   if (trace_file != nullptr) {
     std::fclose(trace_file);
     trace_file = nullptr;
   }
+  int sig = detail::stop_signal();
+  return sig != 0 ? 128 + sig : 0;
 }
 
-bool closed() { return active->closed(); }
+bool closed() { return detail::stop_signal() != 0 || active->closed(); }
 
 void initgraph(int *driver, int *mode, const char *path) {
   (void)driver;
@@ -134,6 +137,7 @@ void nosound() {
 
 void delay(unsigned ms) {
   if (watcher != nullptr) watcher(watcher_context, ms);
+  if (detail::stop_signal() != 0) return;
   active->delay(ms);
 }
 

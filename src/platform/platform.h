@@ -50,11 +50,12 @@ struct config {
 int start(const config &cfg);
 
 // Flushes the trace and writes the sound capture. Called once at the end,
-// after closegraph(), whichever way the program ends.
-void finish();
+// after closegraph(), whichever way the program ends. Returns the exit status to end with: 0, or
+// 128 + the number of the signal (SIGTERM, SIGINT, SIGHUP) that ended the run.
+int finish();
 
-// True once the window has been closed or the script has run out: the machine
-// ends as after QUIT!!. From then on delay() returns at once.
+// True once the window has been closed, the script has run out or a signal
+// has asked the run to end: the machine ends as after QUIT!!. From then on delay() returns at once.
 bool closed();
 
 // ---------------------------------------------------------------------------

@@ -202,6 +202,8 @@ int start(const config &cfg) {
   win = window_state{};
   clock_gettime(CLOCK_MONOTONIC, &win.start);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The platform catches the signals that end a run (signals.cpp).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Only a desktop will do: left to itself SDL would settle for an invisible
@@ -256,7 +258,7 @@ bool closed() { return win.is_closed; }
 // run of pauses keeps its total; the picture shows at once and the window
 // answers meanwhile. Once the window is closed it returns at once.
 void delay(unsigned ms) {
-  if (win.is_closed) return;
+  if (win.is_closed || stop_signal() != 0) return;
   int64_t now = now_us();
   int64_t deadline = now + static_cast<int64_t>(ms) * 1000 - win.overslept_us;
   win.overslept_us = 0;
@@ -264,7 +266,7 @@ void delay(unsigned ms) {
     if (now - win.last_pump_us >= pump_us) {
       pump(false);
       win.last_pump_us = now;
-      if (win.is_closed) return;
+      if (win.is_closed || stop_signal() != 0) return;
     }
     present();
     int64_t wake = win.last_pump_us + pump_us;

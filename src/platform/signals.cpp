@@ -1,0 +1,57 @@
+// SIGTERM, SIGINT and SIGHUP end the run the ordinary way: the handler only
+// notes the signal and wakes whoever waits on the stop pipe; the loop, delay()
+// and closed() see it and the program ends as after QUIT!!. A second signal
+// while the run is ending ends the process at once.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+#include "platform/backend.h"
+
+namespace plat::detail {
+
+namespace {
+
+volatile sig_atomic_t caught = 0;
+int stop_pipe[2] = {-1, -1};
+
+void on_signal(int sig) {
+  if (caught != 0) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return;
+  }
+  caught = sig;
+  if (stop_pipe[1] >= 0) {
+    int saved = errno;
+    char byte = 1;
+    (void)!write(stop_pipe[1], &byte, 1);
+    errno = saved;
+  }
+}
+
+}  // namespace
+
+void catch_signals() {
+  caught = 0;
+  if (stop_pipe[0] < 0 && pipe(stop_pipe) == 0) {
+    for (int fd : stop_pipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+int stop_signal() { return caught; }
+
+int stop_fd() { return stop_pipe[0]; }
+
+}  // namespace plat::detail
