@@ -6,7 +6,13 @@
 #include <cstring>
 
 #include "drinks/drinks.h"
+#include "platform/keys.h"
 #include "platform/text.h"
+
+const char programsummary[] = "A coin-operated hot and cold drinks machine, worked with the mouse.";
+const char keysnote[] =
+    "Each key works its button as a click on it does; the digits and Enter work on the keypad "
+    "too.";
 
 const optiondoc optiondocs[] = {
     {opt_scale, "--scale", "N", for_window,
@@ -48,8 +54,8 @@ void optionwords(const optiondoc &o, char *out, int size) {
 }
 
 // text, wrapped at help_width, its first line going on from column `at` and
-// the rest indented by help_indent.
-void wrapped(FILE *out, const char *text, int at) {
+// the rest indented by `indent`.
+void wrapped(FILE *out, const char *text, int at, int indent = help_indent) {
   const char *p = text;
   while (*p != 0) {
     int room = help_width - at;
@@ -62,8 +68,8 @@ void wrapped(FILE *out, const char *text, int at) {
     std::fprintf(out, "%.*s\n", n, p);
     p += n;
     while (*p == ' ') p++;
-    if (*p != 0) std::fprintf(out, "%*s", help_indent, "");
-    at = help_indent;
+    if (*p != 0) std::fprintf(out, "%*s", indent, "");
+    at = indent;
   }
 }
 
@@ -72,8 +78,7 @@ void usage(FILE *out, const char *lead, const char *first, optionscope scope) {
   int at = std::fprintf(out, "%s%s", lead, first);
   for (int i = 0; i < optioncount; i++) {
     const optiondoc &o = optiondocs[i];
-    if (o.scope != scope && o.scope != for_any) continue;
-    if (std::strcmp(o.name, "--help") == 0 || std::strcmp(o.name, "--headless") == 0) continue;
+    if (!inusage(o, scope)) continue;
     char words[64];
     optionwords(o, words, sizeof words);
     int len = static_cast<int>(std::strlen(words)) + 3;
@@ -83,12 +88,55 @@ void usage(FILE *out, const char *lead, const char *first, optionscope scope) {
   std::fprintf(out, "\n");
 }
 
+// A key whose name is the one character printed on its button, such as a
+// digit: a run of them is listed as one row.
+bool singlekey(const plat::key_binding &b) {
+  return b.name[0] != 0 && b.name[1] == 0 && std::strcmp(b.name, b.label) == 0 &&
+         b.other == nullptr;
+}
+
 }  // namespace
+
+bool inusage(const optiondoc &o, optionscope run) {
+  if (o.scope != run && o.scope != for_any) return false;
+  return o.id != opt_help && o.id != opt_headless;
+}
+
+int keyrows(keyrow *rows, int max) {
+  int n = 0;
+  for (int i = 0; i < plat::key_binding_count && n < max; n++) {
+    const plat::key_binding &b = plat::key_bindings[i];
+    keyrow &row = rows[n];
+    int last = i;
+    while (singlekey(b) && last + 1 < plat::key_binding_count &&
+           singlekey(plat::key_bindings[last + 1]) &&
+           plat::key_bindings[last + 1].name[0] == plat::key_bindings[last].name[0] + 1)
+      last++;
+    if (last - i >= 2) {
+      std::snprintf(row.keys, sizeof row.keys, "%s-%s", b.name, plat::key_bindings[last].name);
+      std::snprintf(row.works, sizeof row.works, "%s", row.keys);
+      i = last + 1;
+      continue;
+    }
+    std::snprintf(row.keys, sizeof row.keys, "%s", b.name);
+    char label[40], other[40];
+    plat::cp437_to_utf8(b.label, label, sizeof label);
+    if (b.other != nullptr) {
+      plat::cp437_to_utf8(b.other, other, sizeof other);
+      std::snprintf(row.works, sizeof row.works, "%s while the sound is off, %s while it is on",
+                    label, other);
+    } else {
+      std::snprintf(row.works, sizeof row.works, "%s", label);
+    }
+    i++;
+  }
+  return n;
+}
 
 void printhelp(FILE *out) {
   usage(out, "usage: ", "quaffomat", for_window);
   usage(out, "       ", "quaffomat --headless", for_headless);
-  std::fprintf(out, "\nA coin-operated hot and cold drinks machine, worked with the mouse.\n\n");
+  std::fprintf(out, "\n%s\n\n", programsummary);
   for (int i = 0; i < optioncount; i++) {
     char words[64];
     optionwords(optiondocs[i], words, sizeof words);
@@ -97,6 +145,14 @@ void printhelp(FILE *out) {
     else
       std::fprintf(out, "  %-*s", help_indent - 2, words);
     wrapped(out, optiondocs[i].meaning, help_indent);
+  }
+  std::fprintf(out, "\nKeys:\n  ");
+  wrapped(out, keysnote, 2, 2);
+  keyrow rows[64];
+  int nrows = keyrows(rows, sizeof rows / sizeof rows[0]);
+  for (int i = 0; i < nrows; i++) {
+    std::fprintf(out, "  %-*s", help_indent - 2, rows[i].keys);
+    wrapped(out, rows[i].works, help_indent);
   }
   std::fprintf(out, "\nSettings:\n");
   for (int i = 0; i < settingcount; i++) {

@@ -45,10 +45,30 @@ struct settingdoc {
 extern const settingdoc settingdocs[];
 extern const int settingcount;
 
+// What the program is, in one sentence: the help and the manual begin with it.
+extern const char programsummary[];
+
+// Whether the usage line of a run of this scope (for_window or for_headless)
+// names the option.
+bool inusage(const optiondoc &o, optionscope run);
+
+// What every key has in common, in one sentence, before the list of keys.
+extern const char keysnote[];
+
+// One line of the keys as the help and the manual list them: the key, or a
+// run of keys such as "0-9", and the button it works.
+struct keyrow {
+  char keys[32];    // "Esc", "0-9"
+  char works[128];  // "Cancel", "On while the sound is off, Off while it is on" (UTF-8)
+};
+// The keyboard's table as rows, at most max of them; gives how many.
+int keyrows(keyrow *rows, int max);
+
 // Fills cfg from the arguments. On options_error one line naming the problem
 // has been written on stderr; on options_help the caller prints the help.
 optionsresult parseoptions(int argc, char **argv, plat::config *cfg);
-// The usage lines, every option and every setting, wrapped for a terminal.
+// The usage lines, every option, every key and every setting, wrapped for a
+// terminal.
 void printhelp(FILE *out);
 
 // The operator code from the setting QUAFFOMAT_OPERATOR_CODE, 6082 when it is
