@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/window/audio.h"
+#include "platform/window/icon.h"
 
 namespace plat::detail {
 
@@ -224,6 +225,7 @@ int start(const config &cfg) {
   win.window = SDL_CreateWindow("Quaffomat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 screen_width * scale, screen_height * scale, flags);
   if (win.window == nullptr) return fail_window("no window");
+  set_window_icon(win.window);
   win.renderer = SDL_CreateRenderer(win.window, -1, 0);
   if (win.renderer == nullptr) return fail_window("no renderer");
   SDL_RenderSetLogicalSize(win.renderer, screen_width, screen_height);
