@@ -87,13 +87,16 @@ set(CPACK_PACKAGE_VERSION ${QUAFFOMAT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quaffomat developers")
 set(CPACK_PACKAGE_CONTACT "Quaffomat developers <quaffomat@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "coin-operated hot and cold drinks machine")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A drinks machine on a 640x480, 16-colour screen, worked with the mouse or the keyboard: \
-type a drink code on the keypad, pay with the coin buttons and take the change, paid from \
-the machine's own stash of coins, while the cup window drops a cup, pours the drink and adds \
-the sugar. A dot-matrix display shows every message; the menu board greys out whatever has \
-run out; operator mode sets the clock, the prices and the stock. It also runs headless, in \
-virtual time, driven by a script, writing a trace, screenshots and the sound.")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "A drinks machine on a 640x480, 16-colour screen, worked with the mouse or the"
+  "keyboard: type a drink code on the keypad, pay with the coin buttons and take"
+  "the change, paid from the machine's own stash of coins, while the cup window"
+  "drops a cup, pours the drink and adds the sugar. A dot-matrix display shows"
+  "every message; the menu board greys out whatever has run out; operator mode"
+  "sets the clock, the prices and the stock levels."
+  ""
+  "It also runs headless, in virtual time, driven by a script, and writes a"
+  "trace of events, screenshots and the sound.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,9 +1,30 @@
 #!/usr/bin/env bash
-# Installs what the machine needs to build, run and test on Debian 12.
+# Installs what the machine needs on Debian 12:
+#   deps.sh build   what building and running it needs
+#   deps.sh test    that, and what the tests, benchmarks and fuzzers need
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev console-setup-linux
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libx11-dev clang
-          libclang-rt-14-dev)
+
+# Building and running: the compiler, CMake, the -dev package of every library
+# the program links (SDL2 brings its runtime along), and the console font the
+# text is made from. build-essential brings dpkg-dev, whose dpkg-shlibdeps
+# gives the .deb its dependencies.
+build=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev libpng-dev console-setup-linux)
+
+# The tests: GoogleTest and Google Benchmark, a virtual X display and the tools
+# that work and read a window, clang for the fuzzers, and the checkers of the
+# installed desktop entry and manual page.
+test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils libx11-dev clang
+      libclang-rt-14-dev desktop-file-utils groff-base man-db)
+
+case "${1:-}" in
+  build) packages=("${build[@]}") ;;
+  test) packages=("${build[@]}" "${test[@]}") ;;
+  *)
+    echo "usage: deps.sh build|test" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,7 +4,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzzer briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 jobs="$(nproc)"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
