@@ -91,8 +91,8 @@ void usage(FILE *out, const char *lead, const char *first, optionscope scope) {
 // A key whose name is the one character printed on its button, such as a
 // digit: a run of them is listed as one row.
 bool singlekey(const plat::key_binding &b) {
-  return b.name[0] != 0 && b.name[1] == 0 && std::strcmp(b.name, b.label) == 0 &&
-         b.other == nullptr;
+  return b.name[0] != 0 && b.name[1] == 0 && b.label != nullptr &&
+         std::strcmp(b.name, b.label) == 0 && b.other == nullptr;
 }
 
 }  // namespace
@@ -119,8 +119,8 @@ int keyrows(keyrow *rows, int max) {
       continue;
     }
     std::snprintf(row.keys, sizeof row.keys, "%s", b.name);
-    char label[40], other[40];
-    plat::cp437_to_utf8(b.label, label, sizeof label);
+    char label[40] = "", other[40];
+    if (b.label != nullptr) plat::cp437_to_utf8(b.label, label, sizeof label);
     if (b.other != nullptr) {
       plat::cp437_to_utf8(b.other, other, sizeof other);
       std::snprintf(row.works, sizeof row.works, "%s while the sound is off, %s while it is on",
