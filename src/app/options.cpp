@@ -114,7 +114,7 @@ int keyrows(keyrow *rows, int max) {
       last++;
     if (last - i >= 2) {
       std::snprintf(row.keys, sizeof row.keys, "%s-%s", b.name, plat::key_bindings[last].name);
-      std::snprintf(row.works, sizeof row.works, "%s", row.keys);
+      std::memcpy(row.works, row.keys, sizeof row.keys);
       i = last + 1;
       continue;
     }
