@@ -1,4 +1,5 @@
-// The cup window and the outline of a cup in perspective.
+// The cup window with its frame, panel, recess, perspective lines and nozzle,
+// and the outline of a cup in perspective.
 #include "cup/cupwindow.h"
 
 #include <cstdlib>
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr int16_t eyelevel = 290;  // a rim on this row is seen edge-on
-constexpr int16_t rimcentre = 121;
 
 // How deep a rim on this row looks: its distance from eye level in 16-bit
 // arithmetic, divided (truncating) by how fast that rim opens up.
@@ -30,13 +30,28 @@ void drawcupwindow() {
   plat::bar(27, 151, 215, 399);
   plat::setfillstyle(1, 8);
   plat::bar(46, 180, 196, 380);
+  drawtoplines();
+  drawbottomlines();
+  drawnozzle();
+  display_mouse();
+}
+
+void drawnozzle() {
+  plat::setfillstyle(1, 0);
+  plat::setcolor(0);
+  plat::fillellipse(cupcentre, 165, 75, 12);
+}
+
+void drawtoplines() {
+  plat::setcolor(0);
   plat::line(26, 150, 46, 180);
   plat::line(216, 150, 196, 180);
+}
+
+void drawbottomlines() {
+  plat::setcolor(0);
   plat::line(26, 400, 46, 380);
   plat::line(216, 400, 196, 380);
-  plat::setfillstyle(1, 0);
-  plat::fillellipse(121, 165, 75, 12);
-  display_mouse();
 }
 
 void drawcup(int16_t top, const int16_t *coords) {
@@ -46,6 +61,6 @@ void drawcup(int16_t top, const int16_t *coords) {
   int16_t toprow = coords[7];              // the rim sits on the top-left corner's row
   plat::line(coords[0], coords[1], coords[6], coords[7]);
   plat::line(coords[2], coords[3], coords[4], coords[5]);
-  plat::ellipse(rimcentre, bottomrow, 0, 360, 35, ybottom);
-  if (top != 0) plat::ellipse(rimcentre, toprow, 0, 360, 69, ytop);
+  plat::ellipse(cupcentre, bottomrow, 0, 360, 35, ybottom);
+  if (top != 0) plat::ellipse(cupcentre, toprow, 0, 360, 69, ytop);
 }

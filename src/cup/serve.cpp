@@ -10,12 +10,12 @@
 namespace {
 
 // What colour 11 shows for each kind of drink (drink code / 10).
-struct drinkcolour {
+struct drinkmix {
   int16_t type;
   uint8_t red, green, blue;
 };
 
-constexpr drinkcolour drinkcolours[] = {
+constexpr drinkmix drinkmixes[] = {
     {10, 52, 41, 25},  // tea with milk
     {11, 30, 14, 8},   // black tea
     {20, 47, 31, 8},   // coffee with milk
@@ -27,37 +27,28 @@ constexpr drinkcolour drinkcolours[] = {
     {55, 58, 63, 7},   // hot lemon
 };
 
-constexpr int drinkcolour_index = 11;
+constexpr int drinkcolour = 11;  // the colour index the drink is drawn in
 
 // The stream and sugar columns, both ends included.
 constexpr int streamleft = 108;
 constexpr int streamright = 119;
-
-// The black opening of the nozzle, over whatever has been drawn across it.
-void nozzlerepair() {
-  plat::setfillstyle(1, 0);
-  plat::setcolor(0);
-  plat::fillellipse(121, 165, 75, 12);
-}
 
 // The whole top bevel: panel, nozzle and the two upper perspective lines.
 // Leaves the drawing colour at 0.
 void toprepair() {
   plat::setfillstyle(1, 7);
   plat::bar(29, 151, 214, 179);
-  nozzlerepair();
-  plat::line(26, 150, 46, 180);
-  plat::line(216, 150, 196, 180);
+  drawnozzle();
+  drawtoplines();
 }
 
 // The bottom bevel with the two lower perspective lines; it also covers row 380
-// of the recess and row 400 of the frame in the panel's grey. Drawn only
-// after toprepair, whose drawing colour 0 it keeps.
+// of the recess and row 400 of the frame in the panel's grey. Leaves the
+// drawing colour at 0.
 void bottomrepair() {
   plat::setfillstyle(1, 7);
   plat::bar(29, 380, 214, 400);
-  plat::line(26, 400, 46, 380);
-  plat::line(216, 400, 196, 380);
+  drawbottomlines();
 }
 
 // The piece of top bevel between the nozzle and the recess, in the stream's
@@ -77,7 +68,7 @@ void rimfront() {
 // The resting cup's whole top rim.
 void rim() {
   plat::setcolor(15);
-  plat::ellipse(121, 252, 0, 360, 69, 3);
+  plat::ellipse(cupcentre, 252, 0, 360, 69, 3);
 }
 
 }  // namespace
@@ -86,9 +77,9 @@ void servedrink(int16_t drink, int16_t snd) {
   plat::palettetype pal;
   plat::getpalette(&pal);
   int16_t type = static_cast<int16_t>(drink / 10);
-  for (const drinkcolour &c : drinkcolours) {
+  for (const drinkmix &c : drinkmixes) {
     if (c.type == type) {
-      plat::setrgbpalette(pal.colors[drinkcolour_index], c.red, c.green, c.blue);
+      plat::setrgbpalette(pal.colors[drinkcolour], c.red, c.green, c.blue);
       break;
     }
   }
@@ -146,7 +137,7 @@ void dropcup() {
 }
 
 void startpouring() {
-  plat::setfillstyle(1, drinkcolour_index);
+  plat::setfillstyle(1, drinkcolour);
   for (int16_t y = 165; y < 373; y = static_cast<int16_t>(y + 9)) {
     plat::bar(streamleft, y, streamright, y + 20);
     if (y >= 237) rimfront();
@@ -155,9 +146,9 @@ void startpouring() {
 }
 
 void fillcup() {
-  plat::setfillstyle(1, drinkcolour_index);
-  plat::setcolor(drinkcolour_index);
-  plat::fillellipse(121, 388, 34, 4);
+  plat::setfillstyle(1, drinkcolour);
+  plat::setcolor(drinkcolour);
+  plat::fillellipse(cupcentre, 388, 34, 4);
   plat::setcolor(0);
   // left column, lower row, right column, surface row of the strip under the
   // surface
@@ -169,13 +160,13 @@ void fillcup() {
     const int16_t surface = coords[3];
     if (surface < 322) yrad = 3;
     plat::bar(coords[0], coords[1], coords[2], surface);
-    plat::fillellipse(121, surface, xrad, yrad);
-    plat::line(106, surface, 121, surface);
-    plat::setcolor(drinkcolour_index);
+    plat::fillellipse(cupcentre, surface, xrad, yrad);
+    plat::line(106, surface, cupcentre, surface);
+    plat::setcolor(drinkcolour);
     plat::line(streamleft, surface - yrad, streamright, surface - yrad);
     plat::delay(75);
-    plat::ellipse(121, surface, 0, 360, xrad, yrad);
-    plat::line(106, surface, 121, surface);
+    plat::ellipse(cupcentre, surface, 0, 360, xrad, yrad);
+    plat::line(106, surface, cupcentre, surface);
     plat::setcolor(0);
     coords[0] = static_cast<int16_t>(coords[0] - 1);
     coords[1] = static_cast<int16_t>(coords[1] - 4);
@@ -184,10 +175,10 @@ void fillcup() {
     xrad = static_cast<int16_t>(xrad + 1);
   }
 
-  plat::ellipse(121, 263, 0, 360, 65, 3);
+  plat::ellipse(cupcentre, 263, 0, 360, 65, 3);
   plat::setfillstyle(1, 8);
   plat::bar(streamleft, 165, streamright, 259);
-  nozzlerepair();
+  drawnozzle();
   rim();
   neckrepair();
 }
@@ -207,7 +198,7 @@ void dropsugar() {
     plat::delay(25);
     plat::setfillstyle(1, 8);
     plat::bar(streamleft, y - 30, streamright, y);
-    nozzlerepair();
+    drawnozzle();
     rimfront();
     neckrepair();
     plat::setfillstyle(9, 15);
