@@ -3,18 +3,7 @@
 
 #include "cup/cupwindow.h"
 #include "display/effects.h"
-#include "panel/menu.h"
 #include "panel/panel.h"
-
-void startpicture(machine *m) {
-  paintscreen();
-  menu(m->values);
-}
-
-void poweronmessage(machine *) {
-  matrixscroll("Power On...System OK");
-  plat::delay(1000);
-}
 
 void clockrefresh(machine *m) {
   plat::gettime(&m->now);

@@ -1,14 +1,10 @@
-// What the machine shows by itself: the start-up picture, the ready message
-// that follows the clock, the time-out and sound messages, and the clearing
-// of the cup window after a vend.
+// What the machine shows by itself between customers: the ready message that
+// follows the clock, the time-out and sound messages, and the clearing of the
+// cup window after a vend.
 #pragma once
 
 #include "app/machine.h"
 
-// The front panel and the menu board, before the cursor is first shown.
-void startpicture(machine *m);
-// "Power On...System OK", once the cursor shows.
-void poweronmessage(machine *m);
 // Each pass: the ready message again when the minute has changed while the
 // machine is ready.
 void clockrefresh(machine *m);

@@ -1,9 +1,12 @@
-// Start-up, from opening the screen to the power-on message.
+// Start-up, from opening the screen to the power-on message, with the
+// start-up picture.
 #include "app/startup.h"
 
-#include "app/idle.h"
+#include "display/effects.h"
 #include "input/button.h"
 #include "input/mouse.h"
+#include "panel/menu.h"
+#include "panel/panel.h"
 
 namespace {
 
@@ -13,6 +16,19 @@ struct recolour {
 };
 const recolour recolours[6] = {{10, 63, 40, 19}, {2, 50, 31, 0},  {14, 22, 61, 11},
                                {9, 12, 45, 2},   {5, 54, 12, 46}, {13, 58, 35, 34}};
+
+// The start-up picture's first half: the front panel and the menu board,
+// before the cursor is first shown.
+void startpicture(const machine *m) {
+  paintscreen();
+  menu(m->values);
+}
+
+// Its second half, once the cursor shows.
+void poweronmessage() {
+  matrixscroll("Power On...System OK");
+  plat::delay(1000);
+}
 
 }  // namespace
 
@@ -47,6 +63,6 @@ bool startmachine(machine *m) {
   for (int c = 1; c <= AmountOfButtons; c++) drawbutton(m->buttons[c]);
   startpicture(m);
   display_mouse();
-  poweronmessage(m);
+  poweronmessage();
   return true;
 }
