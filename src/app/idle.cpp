@@ -7,7 +7,7 @@
 
 void clockrefresh(machine *m) {
   plat::gettime(&m->now);
-  if (m->now.ti_min != m->minutes && m->md == mode_select && m->value == 0) {
+  if (m->now.ti_min != m->minutes && stateof(m) == state_ready) {
     m->minutes = m->now.ti_min;
     formatready(m->text, &m->now);
     matrixmessage(m->text);

@@ -1,4 +1,4 @@
-// The main loop's pass and the dispatch of button codes.
+// The main loop's pass, the idle counter and the dispatch of button codes.
 #include "app/loop.h"
 
 #include "app/idle.h"
@@ -8,27 +8,25 @@
 
 namespace {
 
-constexpr uint32_t idle_timeout = 100000;
-
 bool inside(const buttontype &b, int16_t x, int16_t y) {
   return b.x1 < x && x < b.x2 && b.y1 < y && y < b.y2;
 }
 
-bool ready(const machine *m) { return m->md == mode_select && m->value == 0; }
-
-// The idle counter: it runs while a selection waits unfinished, and after a
-// Cancel while the machine is ready; it never runs with money in or in
-// operator mode, so a time-out can never strand a customer's coins.
-void countidle(machine *m) {
-  if (m->moneyin == 0 && m->md != mode_operator && !ready(m))
-    m->dly++;
-  else if (m->cancelled == 1 && ready(m) && m->moneyin == 0)
-    m->dly++;
-  else
-    m->dly = 0;
-}
-
 }  // namespace
+
+bool idlecounts(const machine *m) {
+  switch (stateof(m)) {
+    case state_selecting:
+    case state_paying:
+      return m->moneyin == 0;
+    case state_ready:
+      return m->moneyin == 0 && m->cancelled == 1;
+    case state_browsing:
+    case state_entering:
+      break;
+  }
+  return false;
+}
 
 void runpass(machine *m) {
   plat::pace();
@@ -39,11 +37,10 @@ void runpass(machine *m) {
   m->y = m->mousey.y_position;
   m->left = m->mousey.left_button;
 
-  countidle(m);
+  m->dly = idlecounts(m) ? m->dly + 1 : 0;
   if (m->dly == idle_timeout) {
     timeoutmessage(m);
-    m->md = mode_select;
-    m->value = 0;
+    backtoready(m);
     m->cancelled = 0;
     m->dly = 0;
   }
@@ -82,14 +79,21 @@ void dispatch(machine *m, int16_t b) {
     m->snd = 0;
     soundmessage(m->snd);
   }
-  if (ready(m))
-    handleready(m, b);
-  else if (m->md == mode_select)
-    handleselecting(m, b);
-  else if (m->md == mode_paying)
-    handlepaying(m, b);
-  else if (m->md == mode_operator && m->value == 0)
-    handlebrowsing(m, b);
-  else if (m->md == mode_operator)
-    handleentering(m, b);
+  switch (stateof(m)) {
+    case state_ready:
+      handleready(m, b);
+      break;
+    case state_selecting:
+      handleselecting(m, b);
+      break;
+    case state_paying:
+      handlepaying(m, b);
+      break;
+    case state_browsing:
+      handlebrowsing(m, b);
+      break;
+    case state_entering:
+      handleentering(m, b);
+      break;
+  }
 }

@@ -1,4 +1,4 @@
-// The machine's tables and the initial state of a run.
+// The machine's tables, the initial state of a run, and its states by name.
 #include "app/machine.h"
 
 #include <cstring>
@@ -35,15 +35,14 @@ const buttonlayout buttonlayouts[AmountOfButtons + 1] = {
 
 namespace {
 
-const char *const initial_options[16] = {
+const char *const initial_options[valuecount] = {
     "Time Hours: %02d", "Time Mins: %02d",   "Lemon Price: %ip", "Orange Price: %ip",
     "Choc Price: %ip",  "Coffee Price: %ip", "Tea Price: %ip",   "Exit+Save",
     "Cups Left: %i",    "Milk Left: %i",     "Sugar Left: %i",   "Tea Left: %i",
     "Coffee Left: %i",  "Choc Left: %i",     "Orange Left: %i",  "Lemon Left: %i"};
-const int16_t initial_values[16] = {0, 0, 40, 40, 35, 30, 25, 0, 10, 10, 10, 10, 10, 10, 10, 10};
-const int16_t initial_prices[5] = {25, 30, 35, 40, 40};
-const int16_t initial_coins[5] = {100, 50, 20, 10, 5};
-const int16_t initial_wad[5] = {0, 2, 3, 5, 6};
+const int16_t initial_values[valuecount] = {0,  0,  40, 40, 35, 30, 25, 0,
+                                            10, 10, 10, 10, 10, 10, 10, 10};
+const int16_t initial_wad[coinkinds] = {0, 2, 3, 5, 6};
 
 }  // namespace
 
@@ -53,7 +52,22 @@ void initmachine(machine *m, uint32_t operator_code) {
   m->operator_code = operator_code;
   std::memcpy(m->options, initial_options, sizeof m->options);
   std::memcpy(m->values, initial_values, sizeof m->values);
-  std::memcpy(m->prices, initial_prices, sizeof m->prices);
-  std::memcpy(m->coins, initial_coins, sizeof m->coins);
+  std::memcpy(m->coins, coinvalues, sizeof m->coins);
   std::memcpy(m->wad, initial_wad, sizeof m->wad);
+  applyprices(m);  // customers start paying the prices the settings start with
+}
+
+machinestate stateof(const machine *m) {
+  if (m->md == mode_select) return m->value == 0 ? state_ready : state_selecting;
+  if (m->md == mode_paying) return state_paying;
+  return m->value == 0 ? state_browsing : state_entering;
+}
+
+void backtoready(machine *m) {
+  m->md = mode_select;
+  m->value = 0;
+}
+
+void applyprices(machine *m) {
+  for (int16_t d = 1; d <= drinktypes; d++) m->prices[d - 1] = m->values[priceof(d)];
 }

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
+#include "app/settings.h"
 #include "input/button.h"
 #include "input/mouse.h"
+#include "money/money.h"
 #include "platform/platform.h"
 
 constexpr int16_t AmountOfButtons = 24;
+constexpr int drinktypes = 5;  // tea, coffee, chocolate, orange, lemon
 
 // Button codes, the index of each button in the table.
 enum : int16_t {
@@ -27,52 +30,67 @@ enum : int16_t {
 
 // Whether button code b is one of the ten digit keys, or one of the five coins.
 inline bool isdigitkey(int16_t b) { return b >= button_digit0 && b <= button_digit0 + 9; }
-inline bool iscoin(int16_t b) { return b >= button_coin0 && b <= button_coin0 + 4; }
+inline bool iscoin(int16_t b) { return b >= button_coin0 && b < button_coin0 + coinkinds; }
 
 // Machine modes (md).
 enum : int16_t { mode_select = 0, mode_paying = 1, mode_operator = 2 };
 
 struct machine {
   // state of the transaction and the loop
-  int16_t md;
-  uint32_t value;
-  int16_t credit;
-  int16_t moneyin;
-  int16_t cancelled;
-  uint32_t dly;
-  int16_t minutes;
-  int16_t cupthere;
-  int16_t snd;
-  int16_t QUIT;
-  int16_t d;
-  const char *bevvyname;
-  int16_t p;
-  int16_t n;
-  int16_t e;
-  char text[32];  // the longest message is 24 characters; room for any number
-  struct plat::time now;
-  int32_t t;
+  int16_t md;             // mode: no selection accepted yet, paying, or operator mode
+  uint32_t value;         // the digits typed so far: a drink code, or an operator's setting
+  int16_t credit;         // pence still owed for the accepted selection; below 0, change due
+  int16_t moneyin;        // 1 once a coin button has been pushed for this selection
+  int16_t cancelled;      // 1 after a Cancel while typing, until the next time-out
+  uint32_t dly;           // the idle counter, in loop passes
+  int16_t minutes;        // the clock's minute that the ready message last showed
+  int16_t cupthere;       // passes left until the served cup is cleared away
+  int16_t snd;            // 1 while key tones and the pouring sound are on
+  int16_t QUIT;           // 1 once QUIT!! is pushed: the loop ends
+  int16_t d;              // drink type of the submitted code, 1 tea ... 5 lemon
+  const char *bevvyname;  // the catalogue's text for the submitted code
+  int16_t p;              // the operator setting on show, an index of values
+  int16_t n;              // the digit of the last digit key
+  int16_t e;              // 1 while the submitted code is refused
+  char text[32];          // the message being shown; 24 characters at most, room for any number
+  struct plat::time now;  // the last reading of the clock
+  int32_t t;              // the date and time in seconds, while operator mode sets the clock
 
   // tables
-  int16_t values[16];
-  const char *options[16];
-  int16_t prices[5];
-  int16_t coins[5];
-  int16_t wad[5];
-  buttontype buttons[AmountOfButtons + 1];
+  int16_t values[valuecount];               // the operator's settings: clock, prices, stock levels
+  const char *options[valuecount];          // the format each setting is shown with
+  int16_t prices[drinktypes];               // what each drink type costs, in pence, tea first
+  int16_t coins[coinkinds];                 // what each coin button is worth, in pence
+  int16_t wad[coinkinds];                   // the coins in the stash, counted per coin
+  buttontype buttons[AmountOfButtons + 1];  // every button's face, by button code
 
   // the mouse and the buttons, used by the loop alone
-  int16_t mouse_flag;
-  mouse mousey;
-  int16_t x, y;
-  uint8_t left;
-  int16_t buttonflag;
-  int16_t buttonpushed;
-  int16_t buttonreleased;
+  int16_t mouse_flag;      // whether a mouse driver answered at start-up
+  mouse mousey;            // the last reading of the mouse
+  int16_t x, y;            // the pointer, from the last reading
+  uint8_t left;            // 1 while the left button is down, from the last reading
+  int16_t buttonflag;      // 1 from the pass that saw the left button go down until it comes up
+  int16_t buttonpushed;    // the button under the pointer when the left button went down
+  int16_t buttonreleased;  // the button under the pointer when it came up
 
   // the operator code, a setting of the installation
   uint32_t operator_code;
 };
+
+// The states of the machine, which choose the handler of a button code.
+enum machinestate {
+  state_ready,      // nothing typed, no selection
+  state_selecting,  // a drink code half typed
+  state_paying,     // a selection accepted and priced, waiting for coins
+  state_browsing,   // operator mode, a setting on show
+  state_entering,   // operator mode, a new value being typed
+};
+machinestate stateof(const machine *m);
+
+// Back to the ready state: no selection, nothing typed.
+void backtoready(machine *m);
+// The operator's price settings become the prices customers pay (Exit+Save).
+void applyprices(machine *m);
 
 // The button table: label and face of every button, index = button code.
 struct buttonlayout {

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int16_t exitsave = 7;
-
 // The low 16 bits of what has been typed, read as a signed number.
 int16_t typed(const machine *m) { return static_cast<int16_t>(m->value & 0xFFFF); }
 
@@ -38,9 +36,8 @@ void setclock(machine *m, uint32_t unit) {
 }
 
 void exitandsave(machine *m) {
-  m->md = mode_select;
-  m->value = 0;
-  for (int x = 2; x <= 6; x++) m->prices[6 - x] = m->values[x];
+  backtoready(m);
+  applyprices(m);
   menu(m->values);
   matrixmessage("Changes Saved");
   plat::delay(1000);
@@ -55,27 +52,27 @@ void enteroperatormode(machine *m) {
   m->value = 0;
   matrixscroll("Operator Mode");
   plat::delay(1000);
-  m->p = exitsave;
-  matrixmessage(m->options[exitsave]);
+  m->p = setting_exitsave;
+  matrixmessage(m->options[setting_exitsave]);
 }
 
 void handlebrowsing(machine *m, int16_t b) {
   if (b == button_up) {
     m->p--;
     plat::gettime(&m->now);
-    if (m->p == 0) m->values[0] = m->now.ti_hour;
-    if (m->p == 1) m->values[1] = m->now.ti_min;
-    if (m->p < 0) m->p = exitsave;
+    if (m->p == setting_hours) m->values[setting_hours] = m->now.ti_hour;
+    if (m->p == setting_minutes) m->values[setting_minutes] = m->now.ti_min;
+    if (m->p < 0) m->p = setting_exitsave;
     showentry(m, m->values[m->p], matrixmessage);
   } else if (b == button_dn) {
     m->p++;
     plat::gettime(&m->now);
-    if (m->p == 1) m->values[1] = m->now.ti_min;
-    if (m->p > 15) m->p = exitsave;
+    if (m->p == setting_minutes) m->values[setting_minutes] = m->now.ti_min;
+    if (m->p >= valuecount) m->p = setting_exitsave;
     showentry(m, m->values[m->p], matrixmessage);
-  } else if (b == button_enter && m->p == exitsave) {
+  } else if (b == button_enter && m->p == setting_exitsave) {
     exitandsave(m);
-  } else if (isdigitkey(b) && m->p != exitsave) {
+  } else if (isdigitkey(b) && m->p != setting_exitsave) {
     typedigit(m, b);
   }
 }
@@ -84,9 +81,9 @@ void handleentering(machine *m, int16_t b) {
   if (isdigitkey(b)) {
     typedigit(m, b);
   } else if (b == button_enter) {
-    if (m->p == 0)
+    if (m->p == setting_hours)
       setclock(m, 3600);
-    else if (m->p == 1)
+    else if (m->p == setting_minutes)
       setclock(m, 60);
     m->values[m->p] = typed(m);
     m->value = 0;

@@ -41,18 +41,18 @@ bool leadsup(const machine *m, uint32_t value) {
 
 // The refusal of a submitted code, if any: shows its message and returns 1.
 int16_t refuse(machine *m) {
-  int16_t r = static_cast<int16_t>(m->value - 100 * static_cast<uint32_t>(m->d));
+  const int16_t *values = m->values;
   if (m->bevvyname[0] == '!') {
     matrixwipe("Try Another Number");
   } else if (m->bevvyname[0] == '~') {
     matrixwipe("Close Encounters");
-  } else if (m->values[8] < 1) {
+  } else if (values[setting_cups] < 1) {
     matrixreveal("Sorry...No Cups");
-  } else if (m->values[10 + m->d] < 1) {
+  } else if (values[stockof(m->d)] < 1) {
     matrixreveal("Sorry...Sold Out");
-  } else if (m->d < 4 && m->values[9] < 1 && r < 10) {
+  } else if (recipe(m->value).milk > 0 && values[setting_milk] < 1) {
     matrixreveal("Sorry...No Milk");
-  } else if (m->d < 4 && m->values[10] < 1 && r != 0 && r != 10) {
+  } else if (recipe(m->value).sugar > 0 && values[setting_sugar] < 1) {
     matrixreveal("Sorry...No Sugar");
   } else {
     return 0;
@@ -65,10 +65,7 @@ void showowed(machine *m, void (*effect)(const char *)) {
   effect(m->text);
 }
 
-void showchange(machine *m) {
-  std::snprintf(m->text, sizeof m->text, "Change: \x9C%.2f", 0 - m->credit / 100.0);
-  matrixreveal(m->text);
-}
+void showchange(machine *m) { matrixreveal(formatchange(m->text, m->credit)); }
 
 void submit(machine *m) {
   plat::delay(200);
@@ -82,8 +79,7 @@ void submit(machine *m) {
   m->e = refuse(m);
   if (m->e == 1) {
     plat::delay(1000);
-    m->value = 0;
-    m->md = mode_select;
+    backtoready(m);
     showready(matrixreveal);
     return;
   }
@@ -94,36 +90,19 @@ void submit(machine *m) {
   if (m->credit == 0) {
     plat::delay(1000);
     showready(matrixreveal);
-    m->value = 0;
-    m->md = mode_select;
+    backtoready(m);
   }
 }
 
-// Milk and sugar portions taken by the recipe in the last two digits.
-void takeextras(machine *m) {
-  m->e = static_cast<int16_t>(m->value - 100 * static_cast<uint32_t>(m->d));
-  int16_t *milk = &m->values[9], *sugar = &m->values[10];
-  switch (m->e) {
-    case 6:
-      *sugar -= 2;
-      *milk -= 1;
-      break;
-    case 5:
-      *sugar -= 1;
-      *milk -= 1;
-      break;
-    case 0:
-      *milk -= 1;
-      break;
-    case 16:
-      *sugar -= 2;
-      break;
-    case 15:
-      *sugar -= 1;
-      break;
-    default:
-      break;
-  }
+// What the served drink took from the stock: its own portion, a cup, and
+// the milk and sugar of its recipe.
+void takestock(machine *m) {
+  int16_t *values = m->values;
+  extras x = recipe(m->value);
+  values[stockof(m->d)]--;
+  values[setting_cups]--;
+  values[setting_milk] = static_cast<int16_t>(values[setting_milk] - x.milk);
+  values[setting_sugar] = static_cast<int16_t>(values[setting_sugar] - x.sugar);
 }
 
 void vend(machine *m) {
@@ -132,16 +111,13 @@ void vend(machine *m) {
   givechange(m->wad, m->credit, m->snd);
   plat::delay(500);
   servedrink(static_cast<int16_t>(m->value), m->snd);
-  m->values[10 + m->d]--;
-  m->values[8]--;
-  if (m->d != 4 && m->d != 5) takeextras(m);
+  takestock(m);
   plat::delay(1000);
   showready(matrixmessage);
   menu(m->values);
   m->cupthere = 10000;
-  m->md = mode_select;
+  backtoready(m);
   m->moneyin = 0;
-  m->value = 0;
   drawchangelight(1);
 }
 
@@ -153,9 +129,8 @@ void refund(machine *m) {
   matrixreveal("Coins Returned");
   plat::delay(1000);
   showready(matrixmessage);
-  m->md = mode_select;
+  backtoready(m);
   m->moneyin = 0;
-  m->value = 0;
   drawchangelight(1);
 }
 
@@ -191,7 +166,7 @@ void handleready(machine *m, int16_t b) {
 void handleselecting(machine *m, int16_t b) {
   if (isdigitkey(b)) digitkey(m, b);
   if (b == button_cancel) {
-    m->value = 0;
+    backtoready(m);
     m->cancelled = 1;
     matrixmessage("Your Selection:");
     m->dly = 0;
@@ -205,8 +180,7 @@ void handleselecting(machine *m, int16_t b) {
 
 void handlepaying(machine *m, int16_t b) {
   if (b == button_cancel && m->moneyin == 0) {
-    m->value = 0;
-    m->md = mode_select;
+    backtoready(m);
     matrixmessage("Your Selection:");
     m->dly = 0;
   } else if (b == button_return && m->moneyin == 1) {

@@ -1,4 +1,5 @@
-// The drinks catalogue: each drink code with the text shown while it is paid for.
+// The drinks catalogue: each drink code with the text shown while it is paid
+// for, and the milk and sugar that the last two digits of a hot drink ask for.
 #include "drinks/drinks.h"
 
 namespace {
@@ -22,10 +23,28 @@ constexpr drinkentry catalogue[] = {
     {550, "Hot Lemon: \x9C%.2f"},      {hidden_code, "~"},
 };
 
+// The extras of a hot drink by the last two digits of its code.
+struct extrasentry {
+  uint32_t lastdigits;
+  extras takes;
+};
+constexpr extrasentry hotextras[] = {
+    {0, {1, 0}}, {5, {1, 1}}, {6, {1, 2}}, {10, {0, 0}}, {15, {0, 1}}, {16, {0, 2}},
+};
+constexpr uint32_t firstfruit = 4;  // orange and lemon take neither
+
 }  // namespace
 
 const char *getdrink(uint32_t number) {
   for (const drinkentry &d : catalogue)
     if (d.code == number) return d.bevvy;
   return "!";
+}
+
+extras recipe(uint32_t code) {
+  uint32_t type = code / 100;
+  if (type >= 1 && type < firstfruit)
+    for (const extrasentry &e : hotextras)
+      if (e.lastdigits == code - 100 * type) return e.takes;
+  return {0, 0};
 }

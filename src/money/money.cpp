@@ -1,5 +1,5 @@
 // The coin stash: the change test before a coin is taken, paying change out
-// coin by coin, and showing what the stash holds.
+// coin by coin with its count-down message, and showing what the stash holds.
 #include "money/money.h"
 
 #include <cstdio>
@@ -12,25 +12,23 @@
 
 namespace {
 
-constexpr int kinds = 5;
-constexpr int16_t coins[kinds] = {100, 50, 20, 10, 5};
-constexpr int fivep = 4;
+constexpr int fivep = coinkinds - 1;  // the smallest coin's place
 
 // The coins the usual order pays for credit: at each coin the largest one due
 // that is in stock, and a 5p coin whatever the 5p count. Sets *phantom when it
 // would pay a 5p coin while the stash holds none.
 void greedyplan(const int16_t *wad, int16_t credit, int16_t *pay, bool *phantom) {
-  int16_t left[kinds];
-  for (int i = 0; i < kinds; i++) {
+  int16_t left[coinkinds];
+  for (int i = 0; i < coinkinds; i++) {
     left[i] = wad[i];
     pay[i] = 0;
   }
   *phantom = false;
   while (credit < -4) {
     int i = 0;
-    while (i < fivep && !(credit <= -coins[i] && left[i] > 0)) i++;
+    while (i < fivep && !(credit <= -coinvalues[i] && left[i] > 0)) i++;
     if (i == fivep && left[fivep] <= 0) *phantom = true;
-    credit = static_cast<int16_t>(credit + coins[i]);
+    credit = static_cast<int16_t>(credit + coinvalues[i]);
     left[i]--;
     pay[i]++;
   }
@@ -39,7 +37,7 @@ void greedyplan(const int16_t *wad, int16_t credit, int16_t *pay, bool *phantom)
 // The pence that coins from index `from` on can make at most.
 int32_t reach(const int16_t *held, int from) {
   int32_t total = 0;
-  for (int i = from; i < kinds; i++) total += static_cast<int32_t>(held[i]) * coins[i];
+  for (int i = from; i < coinkinds; i++) total += static_cast<int32_t>(held[i]) * coinvalues[i];
   return total;
 }
 
@@ -47,8 +45,8 @@ int32_t reach(const int16_t *held, int from) {
 // them is a multiple of it (0 when none is held).
 int32_t step(const int16_t *held, int from) {
   int32_t g = 0;
-  for (int i = from; i < kinds; i++)
-    if (held[i] > 0) g = std::gcd(g, static_cast<int32_t>(coins[i]));
+  for (int i = from; i < coinkinds; i++)
+    if (held[i] > 0) g = std::gcd(g, static_cast<int32_t>(coinvalues[i]));
   return g;
 }
 
@@ -59,10 +57,10 @@ bool exactplan(const int16_t *held, int from, int32_t amount, int16_t *pay) {
   int32_t g = step(held, from);
   if (g == 0) return amount == 0;
   if (amount % g != 0) return false;
-  int32_t most = amount / coins[from];
+  int32_t most = amount / coinvalues[from];
   if (most > held[from]) most = held[from];
   for (int32_t n = most; n >= 0; n--) {
-    int32_t rest = amount - n * coins[from];
+    int32_t rest = amount - n * coinvalues[from];
     // Fewer of this coin only leaves more for the smaller ones.
     if (rest > reach(held, from + 1)) break;
     if (exactplan(held, from + 1, rest, pay)) {
@@ -75,12 +73,11 @@ bool exactplan(const int16_t *held, int from, int32_t amount, int16_t *pay) {
 
 // Pays one coin of kind i: its tone, then the change still to pay for 500 ms.
 void payone(int16_t *wad, int16_t *credit, int i, int16_t snd) {
-  *credit = static_cast<int16_t>(*credit + coins[i]);
+  *credit = static_cast<int16_t>(*credit + coinvalues[i]);
   wad[i]--;
   if (snd != 0) buttontone(static_cast<int16_t>(i));
-  char text[25];
-  std::snprintf(text, sizeof text, "Change: \x9C%.2f", 0 - *credit / 100.0);
-  matrixmessage(text);
+  char text[changemsg_size];
+  matrixmessage(formatchange(text, *credit));
   plat::delay(500);
 }
 
@@ -88,13 +85,13 @@ void payone(int16_t *wad, int16_t *credit, int i, int16_t snd) {
 
 int16_t exactchange(const int16_t *stash, int16_t credit, int16_t amount) {
   int16_t result = 1;
-  int16_t wad[kinds];
-  for (int i = 0; i < kinds; i++) wad[i] = stash[i];
+  int16_t wad[coinkinds];
+  for (int i = 0; i < coinkinds; i++) wad[i] = stash[i];
   credit = static_cast<int16_t>(credit - amount);
   while (credit < -4) {
     int i = 1;  // the 1 pound coins take no part
-    while (i < fivep && !(credit <= -coins[i] && wad[i] > 0)) i++;
-    credit = static_cast<int16_t>(credit + coins[i]);
+    while (i < fivep && !(credit <= -coinvalues[i] && wad[i] > 0)) i++;
+    credit = static_cast<int16_t>(credit + coinvalues[i]);
     wad[i]--;
   }
   if (wad[fivep] < 0) result = 0;
@@ -102,35 +99,40 @@ int16_t exactchange(const int16_t *stash, int16_t credit, int16_t amount) {
 }
 
 void givechange(int16_t *wad, int16_t credit, int16_t snd) {
-  int16_t pay[kinds];
+  int16_t pay[coinkinds];
   bool phantom;
   greedyplan(wad, credit, pay, &phantom);
   if (phantom) {
     // Rather than owe 5p coins it does not hold, the machine pays the same
     // amount from the coins it has, when they can make it exactly.
     int32_t amount = 0;
-    for (int i = 0; i < kinds; i++) amount += static_cast<int32_t>(pay[i]) * coins[i];
-    int16_t held[kinds];
-    for (int i = 0; i < kinds; i++) held[i] = wad[i] > 0 ? wad[i] : 0;
-    int16_t exact[kinds] = {};
+    for (int i = 0; i < coinkinds; i++) amount += static_cast<int32_t>(pay[i]) * coinvalues[i];
+    int16_t held[coinkinds];
+    for (int i = 0; i < coinkinds; i++) held[i] = wad[i] > 0 ? wad[i] : 0;
+    int16_t exact[coinkinds] = {};
     if (exactplan(held, 0, amount, exact))
-      for (int i = 0; i < kinds; i++) pay[i] = exact[i];
+      for (int i = 0; i < coinkinds; i++) pay[i] = exact[i];
   }
-  for (int i = 0; i < kinds; i++)
+  for (int i = 0; i < coinkinds; i++)
     for (int16_t n = 0; n < pay[i]; n++) payone(wad, &credit, i, snd);
 }
 
 void displaychange(const int16_t *wad) {
-  static constexpr const char *formats[kinds] = {
+  static constexpr const char *formats[coinkinds] = {
       "\x9C Coins Left: %i", "50p Coins Left: %i", "20p Coins Left: %i",
       "10p Coins Left: %i",  "5p Coins Left: %i",
   };
   char text[25];
-  for (int i = 0; i < kinds; i++) {
+  for (int i = 0; i < coinkinds; i++) {
     std::snprintf(text, sizeof text, formats[i], wad[i]);
     matrixreveal(text);
     plat::delay(600);
   }
   char ready[readymsg_size];
   matrixreveal(readymsg(ready));
+}
+
+char *formatchange(char *buf, int16_t credit) {
+  std::snprintf(buf, changemsg_size, "Change: \x9C%.2f", 0 - credit / 100.0);
+  return buf;
 }

@@ -2,6 +2,7 @@
 // the cells of whatever has run out filled in.
 #include "panel/menu.h"
 
+#include "app/settings.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 
@@ -18,13 +19,13 @@ struct outage {
   int16_t count;
 };
 const outage outages[] = {
-    {9, {{248, 184, 499, 290}}, 1},                         // milk: the White rows
-    {10, {{248, 220, 499, 290}, {248, 328, 499, 397}}, 2},  // sugar: the "+" rows
-    {11, {{313, 163, 375, 397}}, 1},                        // tea column
-    {12, {{377, 163, 439, 397}}, 1},                        // coffee column
-    {13, {{441, 163, 499, 397}}, 1},                        // choc column
-    {14, {{507, 267, 559, 300}, {507, 352, 559, 385}}, 2},  // orange, cold and hot
-    {15, {{561, 267, 613, 300}, {561, 352, 613, 385}}, 2},  // lemon, cold and hot
+    {setting_milk, {{248, 184, 499, 290}}, 1},                          // the White rows
+    {setting_sugar, {{248, 220, 499, 290}, {248, 328, 499, 397}}, 2},   // the "+" rows
+    {setting_tea, {{313, 163, 375, 397}}, 1},                           // the Tea column
+    {setting_coffee, {{377, 163, 439, 397}}, 1},                        // the Coffee column
+    {setting_choc, {{441, 163, 499, 397}}, 1},                          // the Choc column
+    {setting_orange, {{507, 267, 559, 300}, {507, 352, 559, 385}}, 2},  // cold and hot orange
+    {setting_lemon, {{561, 267, 613, 300}, {561, 352, 613, 385}}, 2},   // cold and hot lemon
 };
 
 const int16_t hotcolumns[3] = {312, 376, 440};

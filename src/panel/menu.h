@@ -4,5 +4,6 @@
 
 #include <cstdint>
 
-// Redraws the whole board from the stock levels in values (16 entries).
+// Redraws the whole board from the stock levels in values (the operator's
+// settings, app/settings.h).
 void menu(const int16_t *values);
