@@ -208,7 +208,7 @@ bool filename(const optiondoc &o, const char *v, const char **out) {
 bool operatorcode(uint32_t *code) {
   const char *setting = std::getenv("QUAFFOMAT_OPERATOR_CODE");
   if (setting == nullptr) {
-    *code = 6082;
+    *code = default_operator_code;
     return true;
   }
   bool good = std::strlen(setting) == 4 && setting[0] >= '1' && setting[0] <= '9';

@@ -71,8 +71,11 @@ optionsresult parseoptions(int argc, char **argv, plat::config *cfg);
 // terminal.
 void printhelp(FILE *out);
 
-// The operator code from the setting QUAFFOMAT_OPERATOR_CODE, 6082 when it is
-// not set. A value that is not four digits with a first digit other than 0,
+// The operator code when the installation sets none.
+constexpr uint32_t default_operator_code = 6082;
+
+// The operator code from the setting QUAFFOMAT_OPERATOR_CODE, the default when
+// it is not set. A value that is not four digits with a first digit other than 0,
 // whose first three digits are a drink code, or that is 2036, is refused with
 // one line on stderr that does not repeat it: then the result is false.
 bool operatorcode(uint32_t *code);

@@ -18,31 +18,15 @@ using namespace testsupport;
 
 namespace {
 
-struct traceline {
-  long ms;
-  std::string what;
-};
-
-std::vector<traceline> parse_trace(const std::string &text) {
-  std::vector<traceline> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t space = line.find(' ');
-    lines.push_back({std::stol(line.substr(0, space)), line.substr(space + 1)});
-  }
-  return lines;
-}
-
 // One drink served in a freshly painted window, with what it left behind.
 struct serving {
-  std::vector<traceline> trace;  // stamped from the start of the serving
+  std::vector<trace_line> trace;  // stamped from the start of the serving
   std::string picture;
   int64_t ms = 0;  // virtual time the serving took
 };
 
 serving serve(int16_t drink, int16_t snd) {
-  std::string path = temp_path("serve.trace");
+  std::string path = fresh_path("serve.trace");
   open_headless_screen(path.c_str());
   drawcupwindow();
   serving s;
@@ -51,21 +35,21 @@ serving serve(int16_t drink, int16_t snd) {
   s.ms = virtual_ms() - start;
   s.picture = snapshot();
   plat::finish();
-  s.trace = parse_trace(read_file(path));
-  for (traceline &l : s.trace) l.ms -= static_cast<long>(start);
+  s.trace = read_trace(path);
+  for (trace_line &l : s.trace) l.ms -= start;
   return s;
 }
 
 std::vector<std::string> lines_starting(const serving &s, const std::string &prefix) {
   std::vector<std::string> found;
-  for (const traceline &l : s.trace)
-    if (l.what.rfind(prefix, 0) == 0) found.push_back(l.what);
+  for (const trace_line &l : s.trace)
+    if (l.text.rfind(prefix, 0) == 0) found.push_back(l.text);
   return found;
 }
 
 long first_time(const serving &s, const std::string &what) {
-  for (const traceline &l : s.trace)
-    if (l.what == what) return l.ms;
+  for (const trace_line &l : s.trace)
+    if (l.text == what) return l.ms;
   return -1;
 }
 
@@ -115,7 +99,7 @@ TEST(ServeDrink, ColourAndSugarFollowTheCode) {
     if (c.palette != nullptr) {
       ASSERT_EQ(palette.size(), 1u);
       EXPECT_EQ(palette[0], c.palette);
-      EXPECT_EQ(s.trace.front().what, c.palette) << "the colour is set before anything else";
+      EXPECT_EQ(s.trace.front().text, c.palette) << "the colour is set before anything else";
     } else {
       EXPECT_TRUE(palette.empty());
       uint8_t after[3];

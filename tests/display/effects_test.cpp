@@ -42,15 +42,15 @@ uint16_t message_column(const char *text, int x) {
 
 // The display with text laid out in place, showing only message columns up
 // to last, each moved down by shift rows.
-probe::picture laid_out(const char *text, int last = 130, int shift = 0) {
-  probe::picture p{};
+probe::dots laid_out(const char *text, int last = 130, int shift = 0) {
+  probe::dots p{};
   for (int x = 1; x <= last && x <= 130; x++) p[x] = (message_column(text, x) << shift) & 0x7F;
   return p;
 }
 
 // Frame a of the scroll: display column 130 shows message column a.
-probe::picture scrolled(const char *text, int a) {
-  probe::picture p{};
+probe::dots scrolled(const char *text, int a) {
+  probe::dots p{};
   for (int q = 1; q <= 130; q++) {
     int x = q - 130 + a;
     if (x >= 1) p[q] = message_column(text, x);
@@ -60,7 +60,7 @@ probe::picture scrolled(const char *text, int a) {
 
 // Every pause of an effect, with the display as it stood when it began.
 struct recording {
-  std::vector<probe::picture> frames;
+  std::vector<probe::dots> frames;
   std::vector<unsigned> pauses;
 };
 
@@ -164,8 +164,8 @@ TEST_F(Effects, AnEmptyTextLeavesTheDisplayBlank) {
     drawmatrixgrid();
     drawmatrixcolumn(3, 0x7F);
     recording r = run(e.run, "");
-    for (const probe::picture &f : r.frames) EXPECT_EQ(f, probe::picture{});
-    EXPECT_EQ(probe::read(), probe::picture{});
+    for (const probe::dots &f : r.frames) EXPECT_EQ(f, probe::dots{});
+    EXPECT_EQ(probe::read(), probe::dots{});
     EXPECT_TRUE(only_display_touched());
   }
 }
@@ -183,11 +183,11 @@ TEST_F(Effects, ScrollEntersAtTheRightEdgeOneColumnPerFrame) {
 
 TEST_F(Effects, ScrollOfOneCharacter) {
   recording r = run(matrixscroll, "T");
-  EXPECT_EQ(r.frames[0], probe::picture{});
-  probe::picture first{};
+  EXPECT_EQ(r.frames[0], probe::dots{});
+  probe::dots first{};
   first[130] = 0x01;
   EXPECT_EQ(r.frames[1], first);
-  probe::picture whole{};
+  probe::dots whole{};
   const uint16_t t[] = {0x01, 0x01, 0x7F, 0x01, 0x01};
   for (int k = 0; k < 5; k++) whole[126 + k] = t[k];
   EXPECT_EQ(r.frames[5], whole);
@@ -195,7 +195,7 @@ TEST_F(Effects, ScrollOfOneCharacter) {
 
 TEST_F(Effects, ScrollOfALongTextShowsTwentyOneAndFourColumns) {
   recording r = run(matrixscroll, twentyfive);
-  const probe::picture &last = r.frames.back();
+  const probe::dots &last = r.frames.back();
   for (int c = 0; c < 21; c++)
     for (int p = 1; p <= 5; p++)
       EXPECT_EQ(last[6 * c + p], generatecmap(p, twentyfive[c])) << "char " << c;
@@ -206,10 +206,10 @@ TEST_F(Effects, ScrollOfALongTextShowsTwentyOneAndFourColumns) {
 TEST_F(Effects, RevealRisesFromTheBottomRow) {
   recording r = run(matrixreveal, "T");
   ASSERT_EQ(r.frames.size(), 7u);
-  probe::picture bar{};  // only the top bar, on row 7
+  probe::dots bar{};  // only the top bar, on row 7
   for (int q = 1; q <= 5; q++) bar[q] = 0x40;
   EXPECT_EQ(r.frames[0], bar);
-  probe::picture second{};  // the bar on row 6, the stem's top on row 7
+  probe::dots second{};  // the bar on row 6, the stem's top on row 7
   second[1] = second[2] = second[4] = second[5] = 0x20;
   second[3] = 0x60;
   EXPECT_EQ(r.frames[1], second);
@@ -230,7 +230,7 @@ TEST_F(Effects, WipeUncoversOneGlyphColumnPerPause) {
 }
 
 TEST_F(Effects, EachAddsOneTraceLineAsItStarts) {
-  std::string path = temp_path("display_trace.txt");
+  std::string path = fresh_path("display_trace.txt");
   open_headless_screen(path.c_str());
   matrixmessage("Your Selection: 10");
   matrixwipe(

@@ -10,7 +10,7 @@ namespace probe {
 
 // What the display shows: entry p (1..130) is the bitmap of lit dots of
 // column p, bit 0 the top row. Entry 0 is unused.
-using picture = std::array<uint16_t, 131>;
+using dots = std::array<uint16_t, 131>;
 
 inline int dot_x(int position) { return 105 + 4 * (position - 1); }
 inline int dot_y(int row) { return 91 + 4 * (row - 1); }
@@ -22,8 +22,8 @@ inline uint16_t column(int position) {
   return bits;
 }
 
-inline picture read() {
-  picture p{};
+inline dots read() {
+  dots p{};
   for (int c = 1; c <= 130; c++) p[c] = column(c);
   return p;
 }

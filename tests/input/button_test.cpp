@@ -155,7 +155,7 @@ void PrintTo(const tone_case &c, std::ostream *os) { *os << "buttontone(" << c.n
 class ButtonTone : public ::testing::TestWithParam<tone_case> {};
 
 TEST_P(ButtonTone, SoundsItsFrequencyForOneHundredMilliseconds) {
-  std::string path = temp_path("buttontone_" + std::to_string(GetParam().n) + ".txt");
+  std::string path = fresh_path("buttontone_" + std::to_string(GetParam().n) + ".txt");
   open_headless_screen(path.c_str());
   plat::delay(40);
   buttontone(GetParam().n);

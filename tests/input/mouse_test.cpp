@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "platform/platform.h"
@@ -15,16 +14,8 @@ using namespace testsupport;
 namespace {
 
 // Starts the headless platform with a script moving the pointer.
-void start_with_script(const std::string &name, const std::string &script, bool no_mouse = false) {
-  plat::finish();
-  std::string path = temp_path(name);
-  std::ofstream(path) << script;
-  plat::config cfg;
-  cfg.backend = plat::backend_kind::headless;
-  cfg.script_path = path.c_str();
-  cfg.clock_seconds = 12 * 3600;
-  cfg.no_mouse = no_mouse;
-  ASSERT_EQ(plat::start(cfg), 0);
+void start_with_script(const std::string &script, bool no_mouse = false) {
+  ASSERT_EQ(start_headless({.script_text = script.c_str(), .no_mouse = no_mouse}), 0);
   int driver = 9, mode = 2;
   plat::initgraph(&driver, &mode, "");
 }
@@ -45,14 +36,14 @@ void expect_reading(reading got, reading want) {
 }
 
 TEST(Mouse, ResetReportsWhetherAPointerIsThere) {
-  start_with_script("mouse_present.txt", "passes 1\n");
+  start_with_script("passes 1\n");
   EXPECT_EQ(initialise_mouse(), -1);
-  start_with_script("mouse_absent.txt", "passes 1\n", true);
+  start_with_script("passes 1\n", true);
   EXPECT_EQ(initialise_mouse(), 0);
 }
 
 TEST(Mouse, ReadGivesTheLeftButtonAndThePointerInScreenPixels) {
-  start_with_script("mouse_read.txt", "press 100 200\nmove 639 479\nrelease 0 5\n");
+  start_with_script("press 100 200\nmove 639 479\nrelease 0 5\n");
   ASSERT_EQ(initialise_mouse(), -1);
   expect_reading(read(-1), {1, 100, 200});
   expect_reading(read(-1), {1, 639, 479});
@@ -60,7 +51,7 @@ TEST(Mouse, ReadGivesTheLeftButtonAndThePointerInScreenPixels) {
 }
 
 TEST(Mouse, ReadWithFlagZeroGivesZerosWithoutAskingTheDriver) {
-  start_with_script("mouse_flag.txt", "press 100 200\nmove 150 250\nrelease 300 400\n");
+  start_with_script("press 100 200\nmove 150 250\nrelease 300 400\n");
   ASSERT_EQ(initialise_mouse(), -1);
   expect_reading(read(-1), {1, 100, 200});
   // Each reading from the driver takes the script one step on: had these

@@ -73,7 +73,7 @@ std::vector<std::string> events(const std::string &trace, int64_t from) {
 class Stash : public ::testing::Test {
  protected:
   void SetUp() override {
-    path = testsupport::temp_path("money_trace.txt");
+    path = testsupport::fresh_path("money_trace.txt");
     testsupport::open_headless_screen(path.c_str());
     start = testsupport::virtual_ms();
   }

@@ -128,11 +128,7 @@ TEST(Panel, ReadyMessageShowsHoursAndMinutesInTwentyOneCharacters) {
       {10 * 3600, "Ready To Vend   10:00"},
   };
   for (const clockcase &c : cases) {
-    plat::finish();
-    plat::config cfg;
-    cfg.backend = plat::backend_kind::headless;
-    cfg.clock_seconds = c.seconds;
-    ASSERT_EQ(plat::start(cfg), 0);
+    ASSERT_EQ(start_headless({.clock_seconds = c.seconds}), 0);
     char buf[readymsg_size];
     std::memset(buf, 'x', sizeof buf);
     EXPECT_EQ(readymsg(buf), buf);

@@ -573,7 +573,7 @@ TEST_F(Screen, LevelsZeroToSixtyThreeBecomeEightBitsRounded) {
 }
 
 TEST(ScreenTrace, EachPaletteChangeIsTraced) {
-  std::string path = temp_path("palette_trace.txt");
+  std::string path = fresh_path("palette_trace.txt");
   open_headless_screen(path.c_str());
   plat::setrgbpalette(2, 0, 30, 0);
   plat::delay(250);

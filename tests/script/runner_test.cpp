@@ -2,12 +2,11 @@
 // pace() and one mouse reading, as the machine's loop does them.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/testhooks.h"
-#include "support/run.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -18,17 +17,9 @@ struct reading {
 
 class ScriptRunner : public ::testing::Test {
  protected:
+  // "push 5" lands on the centre of the machine's "5" button, (50, 50).
   void start(const std::string &script) {
-    plat::finish();
-    path_ = testsupport::fresh_path("script");
-    std::ofstream(path_) << script;
-    plat::config cfg;
-    cfg.backend = plat::backend_kind::headless;
-    cfg.script_path = path_.c_str();
-    cfg.clock_seconds = 12 * 3600;
-    cfg.spots = spots_;
-    cfg.nspots = 1;
-    ASSERT_EQ(plat::start(cfg), 0);
+    ASSERT_EQ(testsupport::start_headless({.script_text = script.c_str()}), 0);
   }
 
   reading pass() {
@@ -39,9 +30,6 @@ class ScriptRunner : public ::testing::Test {
   }
 
   void TearDown() override { plat::finish(); }
-
-  std::string path_;
-  const plat::button_spot spots_[1] = {{"5", 50, 50}};
 };
 
 void expect_reading(reading r, uint16_t buttons, int16_t x, int16_t y, int pass) {

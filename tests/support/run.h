@@ -1,29 +1,19 @@
-// Running the real program for end-to-end tests, and reading back what it
-// wrote: its trace and its PNG screenshots.
+// Running the real program for end-to-end tests, and taking back what it
+// wrote (its screenshots are read with support/files.h).
 //
 //   run_result r = run_script("push On\npush QUIT!!\n", {"--clock", "12:00"});
 //   EXPECT_EQ(r.status, 0);
 //   EXPECT_EQ(r.lines("button ").back().text, "button 3");
 //
-//   std::string png = fresh_path("panel.png");
-//   run_script("screenshot " + png + "\n");
-//   picture p = read_png(png);  // p.at(x, y) is {r, g, b}
-//
 //   run_script("type 7123\n", {"--clock", "12:00"}, {"QUAFFOMAT_OPERATOR_CODE=7123"});
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-namespace testsupport {
+#include "support/files.h"
 
-// One trace line "<ms> <text>": the virtual time in ms and the rest.
-struct trace_line {
-  int64_t ms;
-  std::string text;  // e.g. "button 3", "tone 100", "palette 2 50 31 0"
-};
+namespace testsupport {
 
 struct run_result {
   int status = -1;                // exit status; 128 + the signal when killed by one
@@ -52,21 +42,5 @@ run_result run_program(const std::vector<std::string> &args, const std::string &
 // reads the trace back.
 run_result run_script(const std::string &script, const std::vector<std::string> &args = {},
                       const environment &env = {});
-
-// A path for a new file in the test's temporary folder, unique to this
-// process and call; name gives it a recognisable ending.
-std::string fresh_path(const std::string &name);
-
-// A decoded picture: width x height pixels of RGB, row by row.
-struct picture {
-  int width = 0, height = 0;  // 0 x 0 when the file was not a good PNG
-  std::vector<uint8_t> rgb;
-
-  std::array<uint8_t, 3> at(int x, int y) const;
-};
-
-// Reads an 8-bit RGB, non-interlaced PNG as the program's screenshots are,
-// checking its signature and every chunk's CRC.
-picture read_png(const std::string &path);
 
 }  // namespace testsupport

@@ -2,22 +2,13 @@
 #include "support/screen.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "platform/testhooks.h"
 
 namespace testsupport {
 
 void open_headless_screen(const char *trace_path) {
-  plat::finish();
-  plat::config cfg;
-  cfg.backend = plat::backend_kind::headless;
-  cfg.trace_path = trace_path;
-  cfg.clock_seconds = 12 * 3600;
-  ASSERT_EQ(plat::start(cfg), 0);
+  ASSERT_EQ(start_headless({.trace_path = trace_path}), 0);
   int driver = 9, mode = 2;
   plat::initgraph(&driver, &mode, "");
 }
@@ -44,18 +35,6 @@ bool region_is(int x1, int y1, int x2, int y2, int colour) {
 std::string snapshot() {
   return std::string(reinterpret_cast<const char *>(plat::screen_indices()),
                      plat::screen_width * plat::screen_height);
-}
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string temp_path(const std::string &name) {
-  // ctest runs the cases of one program side by side: keep their files apart.
-  return ::testing::TempDir() + "quaffomat_" + std::to_string(getpid()) + "_" + name;
 }
 
 }  // namespace testsupport

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "support/files.h"
+#include "support/headless.h"
 
 namespace testsupport {
 
-// Starts the headless platform (optionally tracing to trace_path) and opens
-// a fresh screen: colour 0 everywhere, default palette.
+// Starts the headless platform at noon (optionally tracing to trace_path)
+// and opens a fresh screen: colour 0 everywhere, default palette.
 void open_headless_screen(const char *trace_path = nullptr);
 // A fresh screen as start-up leaves it before the front panel is painted:
 // colour 1, the background, everywhere.
@@ -23,9 +25,5 @@ bool region_is(int x1, int y1, int x2, int y2, int colour);
 int count_colour(int x1, int y1, int x2, int y2, int colour);
 // The whole index buffer, for comparing two pictures.
 std::string snapshot();
-// The whole content of a file ("" when it cannot be read).
-std::string read_file(const std::string &path);
-// A path in the test's temporary folder, apart from other test processes.
-std::string temp_path(const std::string &name);
 
 }  // namespace testsupport

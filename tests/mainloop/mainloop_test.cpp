@@ -1,5 +1,6 @@
-// The machine's spine end to end, through the headless backend: the loop's
-// press and release edges, the dispatch, start-up and the ways a run ends.
+// The main loop end to end, through the headless backend: its press and
+// release edges, the dispatch, start-up, the ways a run ends, and the virtual
+// time and sound of a run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "app/loop.h"
 #include "app/machine.h"
+#include "app/options.h"
 #include "support/run.h"
 #include "support/screen.h"
 
@@ -33,7 +35,7 @@ std::vector<int> dispatched(const run_result &r) {
   return codes;
 }
 
-TEST(Spine, PressAndReleaseOnTheSameButtonDispatchItsCode) {
+TEST(MainLoop, PressAndReleaseOnTheSameButtonDispatchItsCode) {
   struct run {
     const char *script;
     std::vector<int> codes;
@@ -61,13 +63,13 @@ TEST(Spine, PressAndReleaseOnTheSameButtonDispatchItsCode) {
   }
 }
 
-TEST(Spine, OutsideEveryButtonTracesButtonZero) {
+TEST(MainLoop, OutsideEveryButtonTracesButtonZero) {
   run_result r = run_script("click 300 300\n", noon);
   ASSERT_EQ(r.lines("button ").size(), 1u);
   EXPECT_EQ(r.lines("button ")[0].text, "button 0");
 }
 
-TEST(Spine, QuitEndsTheRunAndTheFarewellFollowsEveryEnd) {
+TEST(MainLoop, QuitEndsTheRunAndTheFarewellFollowsEveryEnd) {
   run_result r = run_script("push On\npush QUIT!!\npush Off\n", noon);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dispatched(r), (std::vector<int>{15, 3}));  // nothing after QUIT!!
@@ -89,7 +91,7 @@ TEST(Spine, QuitEndsTheRunAndTheFarewellFollowsEveryEnd) {
   EXPECT_NE(testsupport::read_file(trace).find(" button 16\n"), std::string::npos);
 }
 
-TEST(Spine, WithoutAMouseTheMachineStopsAtStartUp) {
+TEST(MainLoop, WithoutAMouseTheMachineStopsAtStartUp) {
   run_result r = run_script("push On\n", {"--no-mouse"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Mouse Initialisation Failed");
@@ -97,10 +99,10 @@ TEST(Spine, WithoutAMouseTheMachineStopsAtStartUp) {
   EXPECT_TRUE(r.lines("button").empty());
 }
 
-TEST(Spine, OnAndOffSetTheSoundSwitch) {
+TEST(MainLoop, OnAndOffSetTheSoundSwitch) {
   testsupport::open_headless_screen();
   machine m;
-  initmachine(&m, 6082);
+  initmachine(&m, default_operator_code);
   ASSERT_EQ(m.snd, 1);
   dispatch(&m, button_off);
   EXPECT_EQ(m.snd, 0);
@@ -119,7 +121,7 @@ const rgb light_grey = {170, 170, 170};
 const rgb dark_grey = {85, 85, 85};
 const rgb white = {255, 255, 255};
 
-TEST(Spine, StartUpShowsTheRaisedButtonsOnTheBackground) {
+TEST(MainLoop, StartUpShowsTheRaisedButtonsOnTheBackground) {
   std::string shot = testsupport::fresh_path("startup.png");
   run_result r = run_script("screenshot " + shot + "\n", noon);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -149,7 +151,7 @@ TEST(Spine, StartUpShowsTheRaisedButtonsOnTheBackground) {
                                                "palette 5 54 12 46", "palette 61 58 35 34"}));
 }
 
-TEST(Spine, AHeldButtonShowsPressedAndAReleaseOffItRestoresThePicture) {
+TEST(MainLoop, AHeldButtonShowsPressedAndAReleaseOffItRestoresThePicture) {
   std::string before = testsupport::fresh_path("before.png");
   std::string held = testsupport::fresh_path("held.png");
   std::string after = testsupport::fresh_path("after.png");
@@ -176,7 +178,7 @@ std::vector<int64_t> click_times(const std::string &between) {
   return ms;
 }
 
-TEST(Spine, WaitsAndPassesTakeTheirVirtualTime) {
+TEST(MainLoop, WaitsAndPassesTakeTheirVirtualTime) {
   struct gap {
     const char *between;
     int64_t ms;  // from one dispatch to the next, give or take a millisecond
@@ -221,7 +223,7 @@ wav read_wav(const std::string &path) {
   return w;
 }
 
-TEST(Spine, TheSoundCaptureLastsAsLongAsTheRun) {
+TEST(MainLoop, TheSoundCaptureLastsAsLongAsTheRun) {
   std::string short_run = testsupport::fresh_path("short.wav");
   std::string long_run = testsupport::fresh_path("long.wav");
   run_result a = run_script("wait 10\n", {"--clock", "12:00", "--wav", short_run});
@@ -243,13 +245,9 @@ TEST(Spine, TheSoundCaptureLastsAsLongAsTheRun) {
   EXPECT_TRUE(c.lines("button").empty());
 }
 
-TEST(Spine, TheSoundCapturePlacesEachToneAtItsVirtualTime) {
+TEST(MainLoop, TheSoundCapturePlacesEachToneAtItsVirtualTime) {
   std::string path = testsupport::fresh_path("tone.wav");
-  plat::finish();
-  plat::config cfg;
-  cfg.backend = plat::backend_kind::headless;
-  cfg.wav_path = path.c_str();
-  ASSERT_EQ(plat::start(cfg), 0);
+  ASSERT_EQ(testsupport::start_headless({.wav_path = path.c_str()}), 0);
   plat::delay(50);
   plat::sound(1000);
   plat::delay(100);
