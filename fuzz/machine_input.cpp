@@ -54,7 +54,7 @@ std::string spell(const uint8_t *data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string script = spell(data, size);
-  testsupport::soakresult r = testsupport::soaksession(script, 12 * 3600, 6082);
+  testsupport::soakresult r = testsupport::soaksession(script);
   if (!r.ok) {
     std::fprintf(stderr, "%s\nthe script:\n%s", r.failure.c_str(), script.c_str());
     std::abort();

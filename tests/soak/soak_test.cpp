@@ -24,7 +24,6 @@
 
 #include "app/machine.h"
 #include "app/startup.h"
-#include "platform/headless/script.h"
 #include "platform/platform.h"
 #include "support/run.h"
 #include "support/screen.h"
@@ -34,7 +33,7 @@ namespace {
 
 using testsupport::soakresult;
 
-constexpr uint32_t operator_code = 6082;
+constexpr uint32_t operator_code = default_operator_code;
 constexpr int64_t session_ms = 150 * 60 * 1000;  // a session idles 2.5 hours at most
 
 const uint32_t codes[] = {100, 105, 106, 110, 115, 116, 200, 205, 206, 210,
@@ -270,17 +269,10 @@ class watchdog {
   std::thread thread_;
 };
 
-std::string slurp(const char *path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(Soak, HoursOfRandomInputKeepTheMoneyTheStockAndThePictureRight) {
   if (const char *replay = std::getenv("QUAFFOMAT_SOAK_REPLAY")) {
-    std::string script = slurp(replay);
-    soakresult r = testsupport::soaksession(script, 12 * 3600, operator_code);
+    std::string script = testsupport::read_file(replay);
+    soakresult r = testsupport::soaksession(script);
     EXPECT_TRUE(r.ok) << replay << ": " << r.failure;
     return;
   }
@@ -294,7 +286,7 @@ TEST(Soak, HoursOfRandomInputKeepTheMoneyTheStockAndThePictureRight) {
     int clock = static_cast<int>(seed * 7919 % 86400);
     std::string script = g.session(static_cast<int64_t>(hours * 3600000 / sessions), clock);
     watchdog dog(&script, seed);
-    soakresult r = testsupport::soaksession(script, clock, operator_code);
+    soakresult r = testsupport::soaksession(script, clock);
     if (!r.ok) {
       std::string path = "soak-failure-" + std::to_string(seed) + ".script";
       std::ofstream(path) << "# soak seed " << seed << ": " << r.failure << "\n" << script;
@@ -336,7 +328,7 @@ TEST(Soak, HoursOfRandomInputKeepTheMoneyTheStockAndThePictureRight) {
 // its QUIT!!, which is what makes a failing session replayable.
 TEST(Soak, ASessionReplaysInTheRealProgram) {
   generator g(7);
-  std::string script = g.session(60 * 1000, 12 * 3600);
+  std::string script = g.session(60 * 1000, testsupport::noon);
   testsupport::run_result r = testsupport::run_script(script);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -355,7 +347,7 @@ TEST(Soak, TheWatchNamesEveryKindOfFault) {
   const planted cases[] = {
       {"a coin appears", [](machine *a) { a->wad[2]++; }, "gained 1 coin(s) of 20p"},
       {"a coin vanishes", [](machine *a) { a->wad[1]--; }, "paid out with nothing owed"},
-      {"a cup vanishes", [](machine *a) { a->values[8]--; }, "setting 8 became 9"},
+      {"a cup vanishes", [](machine *a) { a->values[setting_cups]--; }, "setting 8 became 9"},
       {"a price moves", [](machine *a) { a->prices[0] = 5; }, "price 0 became 5"},
       {"coins for nothing", [](machine *a) { a->md = mode_paying; },
        "takes coins for no accepted selection"},

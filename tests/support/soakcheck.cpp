@@ -1,4 +1,5 @@
-// The pass-by-pass watch of a long run: money, stock and the picture.
+// The pass-by-pass watch of a long run: the money, the stock, the machine's
+// state, the picture and the loop's progress, one check for each.
 #include "support/soakcheck.h"
 
 #include <atomic>
@@ -7,11 +8,11 @@
 #include <cstring>
 
 #include "app/loop.h"
-#include "app/startup.h"
+#include "drinks/drinks.h"
 #include "money/money.h"
-#include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/testhooks.h"
+#include "support/headless.h"
 
 namespace testsupport {
 
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int width = plat::screen_width;
 constexpr int height = plat::screen_height;
-constexpr int16_t coinvalue[5] = {100, 50, 20, 10, 5};
-constexpr uint32_t idle_timeout = 100000;
 
 // What may happen to a pixel after start-up.
 enum : uint8_t {
@@ -52,34 +51,222 @@ void mark(soakcheck *s, int x1, int y1, int x2, int y2, uint8_t k) {
 
 int64_t stashvalue(const int16_t *wad) {
   int64_t v = 0;
-  for (int i = 0; i < 5; i++) v += static_cast<int64_t>(wad[i]) * coinvalue[i];
+  for (int i = 0; i < coinkinds; i++) v += static_cast<int64_t>(wad[i]) * coinvalues[i];
   return v;
 }
 
-bool isready(const machine &m) { return m.md == mode_select && m.value == 0; }
+// One pass as the checks see it.
+struct pass {
+  const machine &before, &after;
+  bool timedout;    // the idle counter timed out at the start of the pass
+  machine at;       // the state the dispatch found: before, after the time-out
+  bool dispatched;  // a release on the button pressed dispatched its code
+  int16_t b;        // that code; -1 for none
+};
 
-// Whether the idle counter reaches the time-out on the pass after this state,
-// before anything is dispatched: it counts while a selection waits unfinished,
-// and after a Cancel while the machine is ready; never with money in or in
-// operator mode.
-bool timesout(const machine &m) {
-  bool counts = (m.moneyin == 0 && m.md != mode_operator && !isready(m)) ||
-                (m.cancelled == 1 && isready(m) && m.moneyin == 0);
-  return counts && m.dly + 1 == idle_timeout;
+pass lookat(const machine &before, const machine &after) {
+  pass p{before, after, idlecounts(&before) && before.dly + 1 == idle_timeout, before, false, -1};
+  if (p.timedout) {
+    backtoready(&p.at);
+    p.at.cancelled = 0;
+  }
+  p.dispatched =
+      before.buttonflag != 0 && after.buttonflag == 0 && after.buttonreleased == after.buttonpushed;
+  if (p.dispatched) p.b = after.buttonpushed;
+  return p;
 }
 
-// The milk and sugar that the last two digits of a hot drink's code take.
-void recipe(int16_t r, int *milk, int *sugar) {
-  struct row {
-    int16_t r;
-    int milk, sugar;
-  };
-  static const row rows[] = {{0, 1, 0}, {5, 1, 1}, {6, 1, 2}, {10, 0, 0}, {15, 0, 1}, {16, 0, 2}};
-  *milk = *sugar = 0;
-  for (const row &w : rows)
-    if (w.r == r) *milk = w.milk, *sugar = w.sugar;
+// Most passes only poll: nothing of the money, the stock or the state moves.
+bool onlypolled(const pass &p) {
+  const machine &a = p.before, &z = p.after;
+  return !p.dispatched && !p.timedout && a.md == z.md && a.value == z.value &&
+         a.credit == z.credit && a.moneyin == z.moneyin &&
+         std::memcmp(a.wad, z.wad, sizeof a.wad) == 0 &&
+         std::memcmp(a.values, z.values, sizeof a.values) == 0 &&
+         std::memcmp(a.prices, z.prices, sizeof a.prices) == 0;
 }
 
+// What the customer's payment came to in this pass.
+struct outcome {
+  int16_t accepted[coinkinds] = {};  // the coin taken, if any
+  bool coinaccepted = false;
+  bool vend = false, refund = false;
+  int32_t owedout = 0;  // what the customer must be paid back
+};
+
+// The time-out gives up a selection, never a payment with money in.
+bool timeoutright(soakcheck *s, const pass &p) {
+  if (!p.timedout) return true;
+  s->figures.timeouts++;
+  if (s->paying) {
+    if (s->inserted != 0) return fail(s, "the time-out ended a payment with money in");
+    s->paying = false;
+  }
+  return true;
+}
+
+// The customer owes the price less what was paid; a coin is taken only when
+// the change test passes it; the coin that brings the amount owed below 5p
+// vends and is owed the change (in whole 5p), Return is owed all that was paid.
+bool paymentright(soakcheck *s, const pass &p, outcome *o) {
+  if (!p.dispatched || stateof(&p.at) != state_paying) return true;
+  soakfigures &f = s->figures;
+  if (!s->paying) return fail(s, "paying, but no selection was accepted");
+  int16_t owed = static_cast<int16_t>(s->price - s->inserted);
+  if (p.at.credit != owed)
+    return fail(s, "credit is %d, but the price %d less %d paid leaves %d", p.at.credit, s->price,
+                s->inserted, owed);
+  if (iscoin(p.b)) {
+    int i = p.b - button_coin0;
+    if (p.at.coins[i] != coinvalues[i])
+      return fail(s, "coin button %d is worth %d, not %d", p.b, p.at.coins[i], coinvalues[i]);
+    o->coinaccepted = exactchange(p.at.wad, p.at.credit, coinvalues[i]) != 0;
+    if (o->coinaccepted) {
+      o->accepted[i] = 1;
+      s->inserted += coinvalues[i];
+      f.accepted_pence += coinvalues[i];
+      f.coins_accepted++;
+    } else {
+      f.coins_refused++;
+    }
+    owed = static_cast<int16_t>(s->price - s->inserted);
+    if (owed <= 4) {
+      o->vend = true;
+      int32_t due = -owed;
+      o->owedout = due >= 5 ? due - due % 5 : 0;
+    }
+  } else if (p.b == button_return && p.at.moneyin == 1) {
+    o->refund = true;
+    o->owedout = s->inserted;
+  }
+  return true;
+}
+
+// Coins leave the stash only for a vend or a refund, exactly what is owed,
+// and never a 5p coin it does not hold after the change test passed a coin;
+// the stash and all paid out always make the starting stash and every coin
+// taken.
+bool stashright(soakcheck *s, const pass &p, const outcome &o) {
+  soakfigures &f = s->figures;
+  const int16_t *held = p.at.wad, *left = p.after.wad;
+  int16_t pay[coinkinds];
+  int32_t paid = 0;
+  for (int i = 0; i < coinkinds; i++) {
+    pay[i] = static_cast<int16_t>(held[i] + o.accepted[i] - left[i]);
+    if (pay[i] < 0)
+      return fail(s, "the stash gained %d coin(s) of %dp that it was not given", -pay[i],
+                  coinvalues[i]);
+    paid += pay[i] * coinvalues[i];
+    if (i < coinkinds - 1 && left[i] < 0)
+      return fail(s, "the stash holds %d coins of %dp", left[i], coinvalues[i]);
+  }
+  int five = coinkinds - 1;
+  int held5 = held[five] + o.accepted[five];
+  int phantom = pay[five] - (held5 <= 0 ? 0 : held5 < pay[five] ? held5 : pay[five]);
+  f.phantom_5p += phantom;
+  if (o.vend || o.refund) {
+    if (paid != o.owedout)
+      return fail(s, "%s paid out %dp, but %dp was owed (price %d, paid in %d)",
+                  o.vend ? "the vend" : "the refund", paid, o.owedout, s->price, s->inserted);
+    // A coin taken for a drink of an ordinary price was taken because its
+    // change could be paid from the coins held.
+    if (o.vend && o.coinaccepted && s->price >= 5 && phantom > 0)
+      return fail(s, "the change test took a coin, then %d 5p coin(s) were owed", phantom);
+  } else if (paid != 0) {
+    return fail(s, "%dp was paid out with nothing owed", paid);
+  }
+  f.paid_pence += paid;
+  if (stashvalue(left) + f.paid_pence != s->start_value + f.accepted_pence)
+    return fail(s, "the stash holds %lldp: %lldp at start-up, %lldp taken, %lldp paid out",
+                static_cast<long long>(stashvalue(left)), static_cast<long long>(s->start_value),
+                static_cast<long long>(f.accepted_pence), static_cast<long long>(f.paid_pence));
+  return true;
+}
+
+// The settings and the prices move only by a vend (a cup, the drink's own
+// portion and its recipe's milk and sugar), an operator's entry, the clock
+// read again on the way to its entries, or Exit+Save.
+bool stockright(soakcheck *s, const pass &p, const outcome &o) {
+  soakfigures &f = s->figures;
+  const machine &at = p.at, &after = p.after;
+  machine due = at;
+  if (o.vend) {
+    f.vends++;
+    int16_t d = static_cast<int16_t>(at.value / 100);
+    if (d < 1 || d > drinktypes) return fail(s, "a drink of code %u was served", at.value);
+    extras x = recipe(at.value);
+    due.values[setting_cups]--;
+    due.values[stockof(d)]--;
+    due.values[setting_milk] = static_cast<int16_t>(due.values[setting_milk] - x.milk);
+    due.values[setting_sugar] = static_cast<int16_t>(due.values[setting_sugar] - x.sugar);
+  }
+  if (o.refund) f.refunds++;
+  machinestate state = stateof(&at);
+  if (p.dispatched && state == state_entering && p.b == button_enter) {
+    due.values[at.p] = static_cast<int16_t>(at.value & 0xFFFF);
+    f.operator_entries++;
+  } else if (p.dispatched && state == state_browsing && (p.b == button_up || p.b == button_dn)) {
+    due.values[setting_hours] = after.values[setting_hours];
+    due.values[setting_minutes] = after.values[setting_minutes];
+  } else if (p.dispatched && state == state_browsing && p.b == button_enter &&
+             at.p == setting_exitsave) {
+    applyprices(&due);
+    f.exit_saves++;
+  }
+  for (int i = 0; i < valuecount; i++)
+    if (after.values[i] != due.values[i])
+      return fail(s, "setting %d became %d; %d was due (code %d, mode %d)", i, after.values[i],
+                  due.values[i], p.b, at.md);
+  for (int i = 0; i < drinktypes; i++)
+    if (after.prices[i] != due.prices[i])
+      return fail(s, "price %d became %d; %d was due", i, after.prices[i], due.prices[i]);
+  return true;
+}
+
+// The machine is ready after every vend and refund; it takes coins only for
+// a selection it has accepted and priced, and a payment with money in ends
+// only by a vend or a refund; its mode and the setting on show are ones it has.
+bool stateright(soakcheck *s, const pass &p, const outcome &o) {
+  const machine &at = p.at, &after = p.after;
+  if (o.vend || o.refund) {
+    s->paying = false;
+    if (stateof(&after) != state_ready || after.moneyin != 0)
+      return fail(s, "after the %s the machine is not ready", o.vend ? "vend" : "refund");
+  }
+  if (p.dispatched && stateof(&at) == state_selecting && stateof(&after) == state_paying) {
+    int16_t d = static_cast<int16_t>(after.value / 100);
+    if (d < 1 || d > drinktypes) return fail(s, "code %u was accepted", after.value);
+    if (after.credit != at.prices[d - 1] || after.moneyin != 0)
+      return fail(s, "code %u is priced %d, not %d", after.value, after.credit, at.prices[d - 1]);
+    s->paying = true;
+    s->price = after.credit;
+    s->inserted = 0;
+  }
+  bool paying = after.md == mode_paying;
+  if (paying && !s->paying) return fail(s, "the machine takes coins for no accepted selection");
+  if (!paying && s->paying) {
+    if (s->inserted != 0 || at.moneyin != 0)
+      return fail(s, "the payment ended with %dp in and neither a vend nor a refund", s->inserted);
+    s->paying = false;
+  }
+  if (after.md < mode_select || after.md > mode_operator)
+    return fail(s, "the mode is %d", after.md);
+  if (after.md == mode_operator && (after.p < 0 || after.p >= valuecount))
+    return fail(s, "operator mode shows setting %d", after.p);
+  return true;
+}
+
+// The loop keeps passing: a pass takes at most five virtual minutes, and
+// 700 ms more for every 5p it pays out.
+bool passtimeright(soakcheck *s, int64_t took_us, int64_t paid_pence) {
+  int64_t allowed_us = 300 * 1000000LL + paid_pence / 5 * 700000;
+  if (took_us <= allowed_us) return true;
+  return fail(s, "one pass took %lld ms of virtual time", static_cast<long long>(took_us / 1000));
+}
+
+// Nothing is drawn outside the parts the machine redraws, and the display
+// shows only lit and unlit dots of its 130 columns on its unlit grid: every
+// pixel of the rectangle is as its kind allows.
 bool checkspans(soakcheck *s, int x1, int y1, int x2, int y2) {
   const uint8_t *now = plat::screen_indices();
   for (int y = y1; y <= y2; y++)
@@ -176,182 +363,20 @@ bool soakbezel(soakcheck *s) {
 }
 
 bool soakpass(soakcheck *s, const machine &before, const machine &after) {
-  soakfigures &f = s->figures;
-  f.passes++;
-
-  bool dispatched =
-      before.buttonflag != 0 && after.buttonflag == 0 && after.buttonreleased == after.buttonpushed;
-  // Most passes only poll: nothing of the money, the stock or the mode moves.
-  if (!dispatched && !timesout(before) && before.md == after.md && before.value == after.value &&
-      before.credit == after.credit && before.moneyin == after.moneyin &&
-      std::memcmp(before.wad, after.wad, sizeof before.wad) == 0 &&
-      std::memcmp(before.values, after.values, sizeof before.values) == 0 &&
-      std::memcmp(before.prices, after.prices, sizeof before.prices) == 0)
-    return true;
-
-  // The state the dispatch of this pass, if any, finds: after the time-out.
-  machine at = before;
-  if (timesout(before)) {
-    f.timeouts++;
-    at.md = mode_select;
-    at.value = 0;
-    at.cancelled = 0;
-    if (s->paying) {
-      if (s->inserted != 0) return fail(s, "the time-out ended a payment with money in");
-      s->paying = false;
-    }
-  }
-  int16_t b = dispatched ? after.buttonpushed : -1;
-  if (dispatched) f.dispatches++;
-
-  int16_t accepted[5] = {};
-  bool vend = false, refund = false, coinaccepted = false;
-  int32_t owedout = 0;  // what the customer must be paid in this pass
-  if (dispatched && at.md == mode_paying) {
-    if (!s->paying) return fail(s, "paying, but no selection was accepted");
-    int16_t owed = static_cast<int16_t>(s->price - s->inserted);
-    if (at.credit != owed)
-      return fail(s, "credit is %d, but the price %d less %d paid leaves %d", at.credit, s->price,
-                  s->inserted, owed);
-    if (b >= button_coin0 && b < button_coin0 + 5) {
-      int i = b - button_coin0;
-      if (at.coins[i] != coinvalue[i])
-        return fail(s, "coin button %d is worth %d, not %d", b, at.coins[i], coinvalue[i]);
-      coinaccepted = exactchange(at.wad, at.credit, coinvalue[i]) != 0;
-      if (coinaccepted) {
-        accepted[i] = 1;
-        s->inserted += coinvalue[i];
-        f.accepted_pence += coinvalue[i];
-        f.coins_accepted++;
-      } else {
-        f.coins_refused++;
-      }
-      owed = static_cast<int16_t>(s->price - s->inserted);
-      if (owed <= 4) {
-        vend = true;
-        int32_t due = -owed;
-        owedout = due >= 5 ? due - due % 5 : 0;
-      }
-    } else if (b == button_return && at.moneyin == 1) {
-      refund = true;
-      owedout = s->inserted;
-    }
-  }
-
-  // Every coin that left the stash, and its value.
-  int16_t pay[5];
-  int32_t paid = 0;
-  for (int i = 0; i < 5; i++) {
-    pay[i] = static_cast<int16_t>(at.wad[i] + accepted[i] - after.wad[i]);
-    if (pay[i] < 0)
-      return fail(s, "the stash gained %d coin(s) of %dp that it was not given", -pay[i],
-                  coinvalue[i]);
-    paid += pay[i] * coinvalue[i];
-    if (i < 4 && after.wad[i] < 0)
-      return fail(s, "the stash holds %d coins of %dp", after.wad[i], coinvalue[i]);
-  }
-  int held5 = at.wad[4] + accepted[4];
-  int phantom = pay[4] - (held5 <= 0 ? 0 : held5 < pay[4] ? held5 : pay[4]);
-  f.phantom_5p += phantom;
-  if (vend || refund) {
-    if (paid != owedout)
-      return fail(s, "%s paid out %dp, but %dp was owed (price %d, paid in %d)",
-                  vend ? "the vend" : "the refund", paid, owedout, s->price, s->inserted);
-    // A coin taken for a drink of an ordinary price was taken because its
-    // change could be paid from the coins held.
-    if (vend && coinaccepted && s->price >= 5 && phantom > 0)
-      return fail(s, "the change test took a coin, then %d 5p coin(s) were owed", phantom);
-  } else if (paid != 0) {
-    return fail(s, "%dp was paid out with nothing owed", paid);
-  }
-  f.paid_pence += paid;
-  if (stashvalue(after.wad) + f.paid_pence != s->start_value + f.accepted_pence)
-    return fail(s, "the stash holds %lldp: %lldp at start-up, %lldp taken, %lldp paid out",
-                static_cast<long long>(stashvalue(after.wad)),
-                static_cast<long long>(s->start_value), static_cast<long long>(f.accepted_pence),
-                static_cast<long long>(f.paid_pence));
-
-  // What the settings may become.
-  int16_t values[16], prices[5];
-  std::memcpy(values, at.values, sizeof values);
-  std::memcpy(prices, at.prices, sizeof prices);
-  if (vend) {
-    f.vends++;
-    int16_t d = static_cast<int16_t>(at.value / 100);
-    int16_t r = static_cast<int16_t>(at.value - 100 * static_cast<uint32_t>(d));
-    if (d < 1 || d > 5) return fail(s, "a drink of code %u was served", at.value);
-    values[8]--;
-    values[10 + d]--;
-    if (d < 4) {
-      int milk, sugar;
-      recipe(r, &milk, &sugar);
-      values[9] = static_cast<int16_t>(values[9] - milk);
-      values[10] = static_cast<int16_t>(values[10] - sugar);
-    }
-  }
-  if (refund) f.refunds++;
-  if (vend || refund) {
-    s->paying = false;
-    if (after.md != mode_select || after.value != 0 || after.moneyin != 0)
-      return fail(s, "after the %s the machine is not ready", vend ? "vend" : "refund");
-  }
-  if (dispatched && at.md == mode_operator) {
-    if (at.value != 0 && b == button_enter) {
-      values[at.p] = static_cast<int16_t>(at.value & 0xFFFF);
-      f.operator_entries++;
-    } else if (at.value == 0 && (b == button_up || b == button_dn)) {
-      values[0] = after.values[0];  // the clock's hour and minute, read again
-      values[1] = after.values[1];
-    } else if (at.value == 0 && b == button_enter && at.p == 7) {
-      for (int k = 1; k <= 5; k++) prices[k - 1] = at.values[7 - k];
-      f.exit_saves++;
-    }
-  }
-  for (int i = 0; i < 16; i++)
-    if (after.values[i] != values[i])
-      return fail(s, "setting %d became %d; %d was due (code %d, mode %d)", i, after.values[i],
-                  values[i], b, at.md);
-  for (int i = 0; i < 5; i++)
-    if (after.prices[i] != prices[i])
-      return fail(s, "price %d became %d; %d was due", i, after.prices[i], prices[i]);
-
-  // Into and out of the paying state.
-  if (dispatched && at.md == mode_select && at.value != 0 && after.md == mode_paying) {
-    int16_t d = static_cast<int16_t>(after.value / 100);
-    if (d < 1 || d > 5) return fail(s, "code %u was accepted", after.value);
-    if (after.credit != at.prices[d - 1] || after.moneyin != 0)
-      return fail(s, "code %u is priced %d, not %d", after.value, after.credit, at.prices[d - 1]);
-    s->paying = true;
-    s->price = after.credit;
-    s->inserted = 0;
-  }
-  if (after.md == mode_paying && !s->paying)
-    return fail(s, "the machine takes coins for no accepted selection");
-  if (after.md != mode_paying && s->paying) {
-    if (s->inserted != 0 || at.moneyin != 0)
-      return fail(s, "the payment ended with %dp in and neither a vend nor a refund", s->inserted);
-    s->paying = false;
-  }
-  if (after.md < mode_select || after.md > mode_operator)
-    return fail(s, "the mode is %d", after.md);
-  if (after.md == mode_operator && (after.p < 0 || after.p > 15))
-    return fail(s, "operator mode shows setting %d", after.p);
-  return true;
+  s->figures.passes++;
+  pass p = lookat(before, after);
+  if (onlypolled(p)) return true;
+  if (p.dispatched) s->figures.dispatches++;
+  outcome o;
+  return timeoutright(s, p) && paymentright(s, p, &o) && stashright(s, p, o) &&
+         stockright(s, p, o) && stateright(s, p, o);
 }
 
 int64_t soakpasses() { return passes_run.load(); }
 
 soakresult soaksession(const std::string &script, int clock_seconds, uint32_t operator_code) {
   soakresult r;
-  plat::button_spot spots[AmountOfButtons];
-  buttonspots(spots);
-  plat::config cfg;
-  cfg.backend = plat::backend_kind::headless;
-  cfg.script_text = script.c_str();
-  cfg.clock_seconds = clock_seconds;
-  cfg.spots = spots;
-  cfg.nspots = AmountOfButtons;
-  if (plat::start(cfg) != 0) {
+  if (start_headless({.script_text = script.c_str(), .clock_seconds = clock_seconds}) != 0) {
     r.failure = "the script was refused";
     return r;
   }
@@ -371,12 +396,8 @@ soakresult soaksession(const std::string &script, int clock_seconds, uint32_t op
     int64_t paid = s.figures.paid_pence;
     runpass(&m);
     passes_run++;
-    good = s.failure.empty() && soakpass(&s, before, m) && soakscreen(&s);
-    int64_t took_us = plat::elapsed_us() - start_us;
-    int64_t allowed_us = 300 * 1000000LL + (s.figures.paid_pence - paid) / 5 * 700000;
-    if (good && took_us > allowed_us)
-      good =
-          fail(&s, "one pass took %lld ms of virtual time", static_cast<long long>(took_us / 1000));
+    good = s.failure.empty() && soakpass(&s, before, m) && soakscreen(&s) &&
+           passtimeright(&s, plat::elapsed_us() - start_us, s.figures.paid_pence - paid);
   }
   plat::watch_delays(nullptr, nullptr);
   r.virtual_ms = plat::elapsed_us() / 1000;

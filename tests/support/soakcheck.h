@@ -4,7 +4,7 @@
 // entry, drawing outside what the machine owns or outside the display's 130
 // columns. Used by the soak test and the input fuzzer; needs no test framework.
 //
-//   soakresult r = soaksession(script_text, 12 * 3600, 6082);
+//   soakresult r = soaksession(script_text);  // at noon, the usual operator code
 //   if (!r.ok) report(r.failure);
 #pragma once
 
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/machine.h"
+#include "app/options.h"
+#include "support/headless.h"
 
 namespace testsupport {
 
@@ -53,7 +55,8 @@ struct soakcheck {
 // Takes the machine as start-up left it: its stash and its picture. False
 // when the start-up picture already breaks the display's rule.
 bool soakbegin(soakcheck *s, const machine &m);
-// Checks one pass of the loop; before is the machine just before runpass.
+// Checks one pass of the loop; before is the machine just before runpass:
+// the time-out, the payment, the stash, the settings and the machine's state.
 // False, with s->failure saying what went wrong, at the first fault.
 bool soakpass(soakcheck *s, const machine &before, const machine &after);
 // Checks the picture, if it changed since the last look: nothing outside the
@@ -76,7 +79,8 @@ struct soakresult {
   bool quit = false;       // it ended with QUIT!!
   soakfigures figures;
 };
-soakresult soaksession(const std::string &script, int clock_seconds, uint32_t operator_code);
+soakresult soaksession(const std::string &script, int clock_seconds = noon,
+                       uint32_t operator_code = default_operator_code);
 // Passes run by soaksession in this process so far: a watchdog's sign of life.
 int64_t soakpasses();
 
