@@ -12,6 +12,11 @@ bool inside(const buttontype &b, int16_t x, int16_t y) {
   return b.x1 < x && x < b.x2 && b.y1 < y && y < b.y2;
 }
 
+// The handler of each state, in the order of machinestate.
+void (*const handlers[])(machine *, int16_t) = {handleready, handleselecting, handlepaying,
+                                                handlebrowsing, handleentering};
+static_assert(sizeof handlers / sizeof handlers[0] == state_entering + 1);
+
 }  // namespace
 
 bool idlecounts(const machine *m) {
@@ -79,21 +84,5 @@ void dispatch(machine *m, int16_t b) {
     m->snd = 0;
     soundmessage(m->snd);
   }
-  switch (stateof(m)) {
-    case state_ready:
-      handleready(m, b);
-      break;
-    case state_selecting:
-      handleselecting(m, b);
-      break;
-    case state_paying:
-      handlepaying(m, b);
-      break;
-    case state_browsing:
-      handlebrowsing(m, b);
-      break;
-    case state_entering:
-      handleentering(m, b);
-      break;
-  }
+  handlers[stateof(m)](m, b);
 }

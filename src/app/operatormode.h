@@ -7,5 +7,5 @@
 // Submitting the operator code: "Operator Mode", then "Exit+Save".
 void enteroperatormode(machine *m);
 // The handlers of the two operator states, for button code b.
-void handlebrowsing(machine *m, int16_t b);  // md 2, value 0
-void handleentering(machine *m, int16_t b);  // md 2, value not 0
+void handlebrowsing(machine *m, int16_t b);  // state_browsing
+void handleentering(machine *m, int16_t b);  // state_entering

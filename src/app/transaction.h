@@ -5,6 +5,6 @@
 #include "app/machine.h"
 
 // The handlers of the three customer states, for button code b.
-void handleready(machine *m, int16_t b);      // md 0, value 0
-void handleselecting(machine *m, int16_t b);  // md 0, value not 0
-void handlepaying(machine *m, int16_t b);     // md 1
+void handleready(machine *m, int16_t b);      // state_ready
+void handleselecting(machine *m, int16_t b);  // state_selecting
+void handlepaying(machine *m, int16_t b);     // state_paying
