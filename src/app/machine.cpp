@@ -63,6 +63,11 @@ machinestate stateof(const machine *m) {
   return m->value == 0 ? state_browsing : state_entering;
 }
 
+void appenddigit(machine *m, int16_t b) {
+  m->n = static_cast<int16_t>(b - button_digit0);
+  m->value = m->value * 10 + static_cast<uint32_t>(m->n);
+}
+
 void backtoready(machine *m) {
   m->md = mode_select;
   m->value = 0;

@@ -87,6 +87,8 @@ enum machinestate {
 };
 machinestate stateof(const machine *m);
 
+// Digit key b typed: n is its digit, and value gains it as its last digit.
+void appenddigit(machine *m, int16_t b);
 // Back to the ready state: no selection, nothing typed.
 void backtoready(machine *m);
 // The operator's price settings become the prices customers pay (Exit+Save).

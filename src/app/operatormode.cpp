@@ -18,8 +18,7 @@ void showentry(machine *m, int16_t number, void (*effect)(const char *)) {
 }
 
 void typedigit(machine *m, int16_t b) {
-  m->n = static_cast<int16_t>(b - button_digit0);
-  m->value = m->value * 10 + static_cast<uint32_t>(m->n);
+  appenddigit(m, b);
   showentry(m, typed(m), matrixmessage);
 }
 
@@ -41,8 +40,7 @@ void exitandsave(machine *m) {
   menu(m->values);
   matrixmessage("Changes Saved");
   plat::delay(1000);
-  char ready[readymsg_size];
-  matrixreveal(readymsg(ready));
+  showready(matrixreveal);
 }
 
 }  // namespace

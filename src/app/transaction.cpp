@@ -15,15 +15,9 @@
 
 namespace {
 
-void showready(void (*effect)(const char *)) {
-  char ready[readymsg_size];
-  effect(readymsg(ready));
-}
-
 // A digit typed as part of a drink code.
 void digitkey(machine *m, int16_t b) {
-  m->n = static_cast<int16_t>(b - button_digit0);
-  m->value = m->value * 10 + static_cast<uint32_t>(m->n);
+  appenddigit(m, b);
   if (m->snd == 1) buttontone(m->n);
   if (m->value < 100000) {
     std::snprintf(m->text, sizeof m->text, "Your Selection: %li", static_cast<long>(m->value));

@@ -128,8 +128,7 @@ void displaychange(const int16_t *wad) {
     matrixreveal(text);
     plat::delay(600);
   }
-  char ready[readymsg_size];
-  matrixreveal(readymsg(ready));
+  showready(matrixreveal);
 }
 
 char *formatchange(char *buf, int16_t credit) {

@@ -63,3 +63,8 @@ char *formatready(char *buf, const struct plat::time *now) {
                 now->ti_min % 100);
   return buf;
 }
+
+void showready(void (*effect)(const char *)) {
+  char ready[readymsg_size];
+  effect(readymsg(ready));
+}

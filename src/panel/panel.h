@@ -19,3 +19,6 @@ char *readymsg(char *buf);
 // The same text for the clock reading now, into buf (readymsg_size bytes at
 // least); returns buf.
 char *formatready(char *buf, const struct plat::time *now);
+// The ready message for the time of day now, shown with effect (one of the
+// display's four).
+void showready(void (*effect)(const char *));
