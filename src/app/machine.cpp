@@ -57,12 +57,6 @@ void initmachine(machine *m, uint32_t operator_code) {
   applyprices(m);  // customers start paying the prices the settings start with
 }
 
-machinestate stateof(const machine *m) {
-  if (m->md == mode_select) return m->value == 0 ? state_ready : state_selecting;
-  if (m->md == mode_paying) return state_paying;
-  return m->value == 0 ? state_browsing : state_entering;
-}
-
 void appenddigit(machine *m, int16_t b) {
   m->n = static_cast<int16_t>(b - button_digit0);
   m->value = m->value * 10 + static_cast<uint32_t>(m->n);

@@ -85,7 +85,11 @@ enum machinestate {
   state_browsing,   // operator mode, a setting on show
   state_entering,   // operator mode, a new value being typed
 };
-machinestate stateof(const machine *m);
+inline machinestate stateof(const machine *m) {
+  if (m->md == mode_select) return m->value == 0 ? state_ready : state_selecting;
+  if (m->md == mode_paying) return state_paying;
+  return m->value == 0 ? state_browsing : state_entering;
+}
 
 // Digit key b typed: n is its digit, and value gains it as its last digit.
 void appenddigit(machine *m, int16_t b);

@@ -55,7 +55,25 @@ int64_t stashvalue(const int16_t *wad) {
   return v;
 }
 
-// One pass as the checks see it.
+// Whether the idle counter times out at the start of the pass after m.
+bool timesout(const machine &m) { return idlecounts(&m) && m.dly + 1 == idle_timeout; }
+
+// Whether the pass from before to after released the button it pressed, and
+// so dispatched its code.
+bool dispatches(const machine &before, const machine &after) {
+  return before.buttonflag != 0 && after.buttonflag == 0 &&
+         after.buttonreleased == after.buttonpushed;
+}
+
+// Most passes only poll: nothing of the money, the stock or the state moves.
+bool onlypolled(const machine &a, const machine &z) {
+  return !dispatches(a, z) && a.md == z.md && a.value == z.value && a.credit == z.credit &&
+         a.moneyin == z.moneyin && std::memcmp(a.wad, z.wad, sizeof a.wad) == 0 &&
+         std::memcmp(a.values, z.values, sizeof a.values) == 0 &&
+         std::memcmp(a.prices, z.prices, sizeof a.prices) == 0 && !timesout(a);
+}
+
+// One pass that did more than poll, as the checks see it.
 struct pass {
   const machine &before, &after;
   bool timedout;    // the idle counter timed out at the start of the pass
@@ -65,25 +83,13 @@ struct pass {
 };
 
 pass lookat(const machine &before, const machine &after) {
-  pass p{before, after, idlecounts(&before) && before.dly + 1 == idle_timeout, before, false, -1};
+  pass p{before, after, timesout(before), before, dispatches(before, after), -1};
   if (p.timedout) {
     backtoready(&p.at);
     p.at.cancelled = 0;
   }
-  p.dispatched =
-      before.buttonflag != 0 && after.buttonflag == 0 && after.buttonreleased == after.buttonpushed;
   if (p.dispatched) p.b = after.buttonpushed;
   return p;
-}
-
-// Most passes only poll: nothing of the money, the stock or the state moves.
-bool onlypolled(const pass &p) {
-  const machine &a = p.before, &z = p.after;
-  return !p.dispatched && !p.timedout && a.md == z.md && a.value == z.value &&
-         a.credit == z.credit && a.moneyin == z.moneyin &&
-         std::memcmp(a.wad, z.wad, sizeof a.wad) == 0 &&
-         std::memcmp(a.values, z.values, sizeof a.values) == 0 &&
-         std::memcmp(a.prices, z.prices, sizeof a.prices) == 0;
 }
 
 // What the customer's payment came to in this pass.
@@ -364,8 +370,8 @@ bool soakbezel(soakcheck *s) {
 
 bool soakpass(soakcheck *s, const machine &before, const machine &after) {
   s->figures.passes++;
+  if (onlypolled(before, after)) return true;
   pass p = lookat(before, after);
-  if (onlypolled(p)) return true;
   if (p.dispatched) s->figures.dispatches++;
   outcome o;
   return timeoutright(s, p) && paymentright(s, p, &o) && stashright(s, p, o) &&
