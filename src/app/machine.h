@@ -85,6 +85,7 @@ enum machinestate {
   state_browsing,   // operator mode, a setting on show
   state_entering,   // operator mode, a new value being typed
 };
+// The state the machine is in now.
 inline machinestate stateof(const machine *m) {
   if (m->md == mode_select) return m->value == 0 ? state_ready : state_selecting;
   if (m->md == mode_paying) return state_paying;

@@ -9,7 +9,7 @@
 constexpr int coinkinds = 5;
 constexpr int16_t coinvalues[coinkinds] = {100, 50, 20, 10, 5};
 
-constexpr int changemsg_size = 17;  // "Change: £-327.67" and its terminator
+constexpr int changemsg_size = 17;  // "Change: \x9C-327.67" and its terminator
 
 // 1 when, after a coin of amount pence against credit owed, the change due
 // could be paid from stash; 0 when not. The stash is not changed.
@@ -19,7 +19,7 @@ int16_t exactchange(const int16_t *stash, int16_t credit, int16_t amount);
 void givechange(int16_t *wad, int16_t credit, int16_t snd);
 // Shows the count of each coin in turn, then the ready message.
 void displaychange(const int16_t *wad);
-// "Change: £p.pp" for the change due against credit (0 - credit pence, so
-// nothing due shows £0.00), into buf (changemsg_size bytes at least); returns
-// buf.
+// "Change: \x9Cp.pp" for the change due against credit, 0 - credit pence (so
+// that nothing due shows 0.00, never -0.00), into buf (changemsg_size bytes at
+// least); returns buf.
 char *formatchange(char *buf, int16_t credit);
