@@ -13,7 +13,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Without the window: no SDL2 wanted, the program headless only.
 cmake -S . -B build-headless -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAFFOMAT_WINDOW=OFF \
-  -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DQUAFFOMAT_BENCH=OFF >/dev/null
+  -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DQUAFFOMAT_BENCH=OFF --no-warn-unused-cli >/dev/null
 cmake --build build-headless -j"$jobs"
 ctest --test-dir build-headless --output-on-failure -j"$jobs"
 
