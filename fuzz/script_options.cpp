@@ -63,6 +63,15 @@ void script(std::string_view text) {
       case op::screenshot:
         if (c.file.empty()) broken("a screenshot with no file");
         break;
+      case op::startclock:
+        if (c.count < 0 || c.count >= 86400) broken("a starting time out of range");
+        if (&c != &p.commands.front()) broken("a starting time after another command");
+        break;
+      case op::end:
+        if (c.count < 0 || c.count > plat::script::max_recorded_passes)
+          broken("an end line's passes out of range");
+        if (&c != &p.commands.back()) broken("a command after the end line");
+        break;
     }
   }
 }

@@ -25,6 +25,11 @@ const optiondoc optiondocs[] = {
     {opt_script, "--script", "FILE", for_headless, "the script to run (- for standard input)"},
     {opt_trace, "--trace", "FILE", for_any,
      "write one line per event: buttons, messages, tones, palette and clock changes"},
+    {opt_record, "--record", "FILE", for_any,
+     "write the session, in the window or headless, as a script that --headless --script FILE "
+     "replays to the same trace and picture; its last line gives the number of passes and a "
+     "digest of the final picture, and a replay that ends otherwise says so on stderr and exits "
+     "with status 1"},
     {opt_clock, "--clock", "HH:MM[:SS]", for_headless,
      "the time of day the virtual clock starts at (default: the local time)"},
     {opt_wav, "--wav", "FILE", for_headless,
@@ -269,6 +274,9 @@ optionsresult parseoptions(int argc, char **argv, plat::config *cfg) {
         break;
       case opt_trace:
         good = filename(*o, v, &cfg->trace_path);
+        break;
+      case opt_record:
+        good = filename(*o, v, &cfg->record_path);
         break;
       case opt_wav:
         good = filename(*o, v, &cfg->wav_path);

@@ -20,6 +20,7 @@ enum optionid {
   opt_headless,
   opt_script,
   opt_trace,
+  opt_record,
   opt_clock,
   opt_wav,
   opt_nomouse,

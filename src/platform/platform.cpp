@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/record.h"
 #include "platform/testhooks.h"
 #include "platform/text.h"
 
@@ -43,6 +44,13 @@ int64_t clock_seconds() {
   int64_t s = us / 1000000;
   if (us < 0 && us % 1000000 != 0) s--;
   return s + clock_offset_s;
+}
+
+// The clock's time of day in microseconds.
+int64_t clock_day_us() {
+  int64_t us = active->local_us() + clock_offset_s * 1000000;
+  int64_t day_us = us % (86400LL * 1000000);
+  return day_us < 0 ? day_us + 86400LL * 1000000 : day_us;
 }
 
 }  // namespace
@@ -87,23 +95,33 @@ int start(const config &cfg) {
       return 2;
     }
   }
-  detail::catch_signals();
-  int status = active->start(cfg);
-  if (status != 0 && trace_file != nullptr) {
-    std::fclose(trace_file);
+  int status = detail::record_open(cfg);
+  if (status != 0) {
+    if (trace_file != nullptr) std::fclose(trace_file);
     trace_file = nullptr;
+    return status;
   }
-  return status;
+  detail::catch_signals();
+  status = active->start(cfg);
+  if (status != 0) {
+    detail::record_abandon();
+    if (trace_file != nullptr) std::fclose(trace_file);
+    trace_file = nullptr;
+    return status;
+  }
+  detail::record_begin(clock_day_us());
+  return 0;
 }
 
 int finish() {
+  int sig = detail::stop_signal();
+  int recorded = detail::record_finish(sig != 0);
   active->finish();
   if (trace_file != nullptr) {
     std::fclose(trace_file);
     trace_file = nullptr;
   }
-  int sig = detail::stop_signal();
-  return sig != 0 ? 128 + sig : 0;
+  return sig != 0 ? 128 + sig : recorded;
 }
 
 bool closed() { return detail::stop_signal() != 0 || active->closed(); }
@@ -136,6 +154,7 @@ void nosound() {
 }
 
 void delay(unsigned ms) {
+  detail::record_delay(ms);
   if (watcher != nullptr) watcher(watcher_context, ms);
   if (detail::stop_signal() != 0) return;
   active->delay(ms);
@@ -149,9 +168,8 @@ void watch_delays(delay_watcher fn, void *context) {
 void gettime(struct time *t) {
   // The clock counts local time as if it were UTC, so the time of day is the
   // count modulo one day: no calendar work on the loop's every pass.
-  int64_t us = active->local_us() + clock_offset_s * 1000000;
-  int64_t day_us = us % (86400LL * 1000000);
-  if (day_us < 0) day_us += 86400LL * 1000000;
+  int64_t day_us = clock_day_us();
+  detail::record_clock_read(day_us, false);
   int64_t s = day_us / 1000000;
   t->ti_hour = static_cast<uint8_t>(s / 3600);
   t->ti_min = static_cast<uint8_t>(s / 60 % 60);
@@ -160,6 +178,7 @@ void gettime(struct time *t) {
 }
 
 int32_t time(int32_t *t) {
+  detail::record_clock_read(clock_day_us(), true);
   int32_t now = static_cast<int32_t>(clock_seconds());
   if (t != nullptr) *t = now;
   return now;
@@ -168,6 +187,7 @@ int32_t time(int32_t *t) {
 int stime(const int32_t *t) {
   int64_t now = clock_seconds();
   clock_offset_s += static_cast<int64_t>(*t) - now;
+  detail::record_stime(*t);
   std::time_t s = static_cast<std::time_t>(*t);
   std::tm parts{};
   gmtime_r(&s, &parts);
@@ -199,9 +219,15 @@ void mouse_hide() {
 
 int mouse_hide_count() { return hide_count; }
 
-void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) { active->mouse_state(buttons, x, y); }
+void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
+  active->mouse_state(buttons, x, y);
+  detail::record_reading(*buttons, *x, *y);
+}
 
-void pace() { active->pace(); }
+void pace() {
+  detail::record_pace();
+  active->pace();
+}
 
 void trace_button(int code) {
   char line[32];

@@ -36,6 +36,7 @@ struct config {
   const char *script_path = nullptr;  // "-" = standard input; null = empty script
   const char *script_text = nullptr;  // the script itself, in place of script_path
   const char *trace_path = nullptr;   // null = no trace
+  const char *record_path = nullptr;  // the session as a script that replays it; null = none
   const char *wav_path = nullptr;     // null = no sound capture
   int clock_seconds = -1;             // time of day to start at; -1 = local time
   bool no_mouse = false;
@@ -49,9 +50,12 @@ struct config {
 // the problem on stderr and returns the exit status to end with (2).
 int start(const config &cfg);
 
-// Flushes the trace and writes the sound capture. Called once at the end,
-// after closegraph(), whichever way the program ends. Returns the exit status to end with: 0, or
-// 128 + the number of the signal (SIGTERM, SIGINT, SIGHUP) that ended the run.
+// Flushes the trace, ends the recording and writes the sound capture. Called
+// once at the end, after closegraph(), whichever way the program ends. Returns
+// the exit status to end with: 0; 128 + the number of the signal (SIGTERM,
+// SIGINT, SIGHUP) that ended the run; 1 when the script was a recording and
+// the run did not end with its passes and picture; 2 when the recording could
+// not be written. Each but the signal comes after one line on stderr.
 int finish();
 
 // True once the window has been closed, the script has run out or a signal

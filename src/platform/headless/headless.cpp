@@ -18,6 +18,7 @@
 #include "platform/headless/png.h"
 #include "platform/headless/script.h"
 #include "platform/headless/wav.h"
+#include "platform/record.h"
 
 namespace plat::detail {
 
@@ -119,6 +120,12 @@ int start(const config &cfg) {
     }
   }
   run.commands = std::move(p.commands);
+  if (!run.commands.empty() && run.commands.front().kind == script::op::startclock)
+    run.clock_base_us = local_time_of_day_base(static_cast<int>(run.commands.front().count));
+  if (!run.commands.empty() && run.commands.back().kind == script::op::end) {
+    const script::command &e = run.commands.back();
+    expect_end(e.count, e.picture, e.line);
+  }
   run.done = run.commands.empty();
   return 0;
 }
@@ -156,6 +163,9 @@ bool begin(const script::command &c) {
     case script::op::screenshot:
       screenshot(c);
       return false;
+    case script::op::startclock:  // taken at the start
+    case script::op::end:         // the run ends once only this is left
+      return false;
   }
   return false;
 }
@@ -185,6 +195,10 @@ void advance_script() {
     }
     if (!over(c)) {
       run.passes_run++;
+      // A recording ends with the pass that took its last reading.
+      bool last =
+          run.next + 1 < run.commands.size() && run.commands[run.next + 1].kind == script::op::end;
+      if (last && c.kind != script::op::wait && over(c)) run.done = true;
       return;
     }
     run.begun = false;

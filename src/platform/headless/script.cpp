@@ -163,6 +163,18 @@ struct line_parser {
       out->push_back(c);
       return true;
     }
+    if (name == "startclock") {
+      if (!arguments(1, "startclock HH:MM[:SS]")) return false;
+      if (!out->empty()) return fail("startclock must come before every other command");
+      std::string text(words[1]);
+      int seconds = parse_time_of_day(text.c_str());
+      if (seconds < 0)
+        return fail("bad time " + quoted(words[1]) + ": startclock takes HH:MM or HH:MM:SS");
+      command c = make(op::startclock, line);
+      c.count = seconds;
+      out->push_back(c);
+      return true;
+    }
     if (name == "screenshot") {
       if (!arguments(1, "screenshot FILE")) return false;
       command c = make(op::screenshot, line);
@@ -174,6 +186,44 @@ struct line_parser {
   }
 };
 
+// The recording's last line, "# end: N passes, picture HHHHHHHHHHHHHHHH"
+// with blanks after it at most; false when it is not of that form.
+bool end_line(std::string_view text, int line, command *c) {
+  std::string_view rest = text.substr(end_mark.size());
+  auto skip = [&rest](std::string_view word) {
+    if (rest.substr(0, word.size()) != word) return false;
+    rest.remove_prefix(word.size());
+    return true;
+  };
+  if (!skip(" ")) return false;
+  int64_t passes = 0;
+  size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+    passes = passes * 10 + (rest[digits] - '0');
+    if (passes > max_recorded_passes) return false;
+    digits++;
+  }
+  if (digits == 0) return false;
+  rest.remove_prefix(digits);
+  if (!skip(" passes, picture ") || rest.size() < 16) return false;
+  uint64_t picture = 0;
+  for (char h : rest.substr(0, 16)) {
+    int v = h >= '0' && h <= '9'   ? h - '0'
+            : h >= 'a' && h <= 'f' ? h - 'a' + 10
+            : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                   : -1;
+    if (v < 0) return false;
+    picture = picture << 4 | static_cast<uint64_t>(v);
+  }
+  rest.remove_prefix(16);
+  for (char b : rest)
+    if (!blank(b)) return false;
+  *c = make(op::end, line);
+  c->count = passes;
+  c->picture = picture;
+  return true;
+}
+
 }  // namespace
 
 parsed parse(std::string_view text, const button_spot *spots, int nspots) {
@@ -184,14 +234,29 @@ parsed parse(std::string_view text, const button_spot *spots, int nspots) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     line++;
-    std::vector<std::string_view> words = words_of(text.substr(pos, end - pos));
+    std::string_view whole = text.substr(pos, end - pos);
+    std::vector<std::string_view> words = words_of(whole);
     pos = end + 1;
-    if (words.empty()) continue;
-    line_parser p{line, words, spots, nspots, &result.commands, {}};
-    if (!p.run()) {
+    bool is_end = whole.substr(0, end_mark.size()) == end_mark;
+    if (words.empty() && !is_end) continue;
+    std::string error;
+    if (!result.commands.empty() && result.commands.back().kind == op::end) {
+      error = "nothing may follow the end line (line " +
+              std::to_string(result.commands.back().line) + ")";
+    } else if (is_end) {
+      command c;
+      if (end_line(whole, line, &c))
+        result.commands.push_back(c);
+      else
+        error = "bad end line: it must read \"# end: N passes, picture HHHHHHHHHHHHHHHH\"";
+    } else {
+      line_parser p{line, words, spots, nspots, &result.commands, {}};
+      if (!p.run()) error = p.error;
+    }
+    if (!error.empty()) {
       result.commands.clear();
       result.error_line = line;
-      result.error = p.error;
+      result.error = error;
       return result;
     }
   }

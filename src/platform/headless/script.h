@@ -12,8 +12,16 @@
 //   wait MS        passes until MS milliseconds of virtual time have gone by
 //   clock HH:MM[:SS]  sets the time of day of the virtual clock
 //   screenshot FILE   writes the picture as it shows now as a PNG file
+//   startclock HH:MM[:SS]  the time of day the virtual clock starts at; only
+//                  as the first command
+//   # end: N passes, picture HHHHHHHHHHHHHHHH
+//                  a recording's last line: the run ends once nothing but it
+//                  is left, and must have taken N passes (mouse readings) and
+//                  end on the picture of that digest (16 hex digits); nothing
+//                  may follow it but blank lines and comments
 //
-// `#` at the start of a word begins a comment; blank lines are allowed.
+// `#` at the start of a word begins a comment; blank lines are allowed. A
+// line beginning "# end:" is the recording's last line and nothing else.
 #pragma once
 
 #include <cstdint>
@@ -26,17 +34,23 @@
 namespace plat::script {
 
 // What the runner does; click, push and type become presses and releases.
-enum class op { press, release, move, passes, wait, clock, screenshot };
+enum class op { press, release, move, passes, wait, clock, screenshot, startclock, end };
 
 struct command {
   op kind = op::passes;
-  int line = 0;       // the script line it came from, for reports
-  int x = 0, y = 0;   // press, release, move
-  int64_t count = 0;  // passes: N; wait: MS; clock: seconds since midnight
-  std::string file;   // screenshot
+  int line = 0;          // the script line it came from, for reports
+  int x = 0, y = 0;      // press, release, move
+  int64_t count = 0;     // passes, end: N; wait: MS; clock, startclock: seconds since midnight
+  uint64_t picture = 0;  // end: the digest of the final picture
+  std::string file;      // screenshot
 };
 
 constexpr int64_t max_count = 1000000000;
+// The passes an end line may give: a recording of years of passes.
+constexpr int64_t max_recorded_passes = 1000000000000000000;
+
+// The recording's last line begins with this.
+constexpr std::string_view end_mark = "# end:";
 
 struct parsed {
   std::vector<command> commands;
