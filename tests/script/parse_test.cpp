@@ -76,6 +76,17 @@ TEST(ScriptParse, CountsTimesCommentsAndBlankLines) {
   EXPECT_EQ(parse("# nothing\n\n").error_line, 0);
 }
 
+TEST(ScriptParse, ARecordingStartsWithItsClockAndEndsWithItsFigures) {
+  const std::string end = "# end: 3 passes, picture 0123456789abcDEF";
+  expect_steps("startclock 09:05\n# a comment\npasses 3\n" + end + " \r\n\n# after it\n",
+               {{op::startclock, 1, 0, 0, 32700}, {op::passes, 3, 0, 0, 3}, {op::end, 4, 0, 0, 3}});
+  plat::script::parsed p = parse(end + "\n");
+  ASSERT_EQ(p.commands.size(), 1u) << p.error;
+  EXPECT_EQ(p.commands[0].picture, 0x0123456789abcdefULL);
+  // only a line beginning "# end:" is the end line
+  EXPECT_TRUE(parse("# end of the tea\n#end: 3\n  # end: 3\npasses 1 # end: 3\n").error.empty());
+}
+
 TEST(ScriptParse, AFailedLineLeavesNoCommands) {
   plat::script::parsed p = parse("push 1\n\n# fine so far\npush 3\n");
   EXPECT_EQ(p.error_line, 4);
@@ -123,6 +134,19 @@ TEST(ScriptErrors, EveryBadLineIsNamedWithItsReason) {
       {"clock 12:00:60\n", "script line 1: bad time \"12:00:60\": clock takes HH:MM or HH:MM:SS"},
       {"screenshot\n", "script line 1: missing argument: screenshot FILE"},
       {"screenshot a.png b.png\n", "script line 1: extra argument \"b.png\": screenshot FILE"},
+      {"push On\nstartclock 09:05\n",
+       "script line 2: startclock must come before every other command"},
+      {"startclock 9:05\n", "script line 1: bad time \"9:05\": startclock takes HH:MM or HH:MM:SS"},
+      {"# end: 3 passes\n",
+       "script line 1: bad end line: it must read \"# end: N passes, picture HHHHHHHHHHHHHHHH\""},
+      {"# end: 3 passes, picture 0123456789abcdeg\n",
+       "script line 1: bad end line: it must read \"# end: N passes, picture HHHHHHHHHHHHHHHH\""},
+      {"# end: 3 passes, picture 0123456789abcdef0\n",
+       "script line 1: bad end line: it must read \"# end: N passes, picture HHHHHHHHHHHHHHHH\""},
+      {"# end: 1 passes, picture 0123456789abcdef\n\npush On\n",
+       "script line 3: nothing may follow the end line (line 1)"},
+      {"# end: 1 passes, picture 0123456789abcdef\n# end: 1 passes, picture 0123456789abcdef\n",
+       "script line 2: nothing may follow the end line (line 1)"},
       // the line number counts comments and blank lines; good lines before it never run
       {"push On\n# then\n\npush Off\nbogus\n", "script line 5: unknown command \"bogus\""},
   };

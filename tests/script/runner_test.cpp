@@ -2,9 +2,11 @@
 // pace() and one mouse reading, as the machine's loop does them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/record.h"
 #include "platform/testhooks.h"
 #include "support/headless.h"
 
@@ -85,6 +87,26 @@ TEST_F(ScriptRunner, ZeroPassesAndInstantCommandsTakeNoPass) {
   EXPECT_EQ(plat::time(nullptr) / 86400, day_before);  // the date stays
   pass();
   EXPECT_TRUE(plat::closed());
+}
+
+TEST_F(ScriptRunner, ARecordingsClockHoldsFromTheStartAndItEndsWithItsLastReading) {
+  // The passes draw nothing: the picture at the end is the one there now.
+  char end[64];
+  std::snprintf(end, sizeof end, "# end: 3 passes, picture %016llx\n",
+                static_cast<unsigned long long>(plat::detail::picture_digest()));
+  start(std::string("startclock 07:30:15\npress 1 2\npasses 2\n") + end);
+  struct plat::time t;
+  plat::gettime(&t);  // before any pass, unlike a clock line's
+  EXPECT_EQ(t.ti_hour, 7);
+  EXPECT_EQ(t.ti_min, 30);
+  EXPECT_EQ(t.ti_sec, 15);
+  expect_reading(pass(), 1, 1, 2, 0);
+  expect_reading(pass(), 1, 1, 2, 1);
+  EXPECT_FALSE(plat::closed());
+  expect_reading(pass(), 1, 1, 2, 2);
+  // no pass after the last reading, where a script without the end line has one
+  EXPECT_TRUE(plat::closed());
+  EXPECT_EQ(plat::finish(), 0);
 }
 
 TEST_F(ScriptRunner, AnEmptyScriptEndsAtOnce) {
