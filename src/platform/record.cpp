@@ -65,6 +65,7 @@ struct recorder {
   FILE *file = nullptr;
   const char *path = nullptr;
   bool write_failed = false;
+  bool unflushed = false;  // lines written since the last flush
 
   replay_clock replay;
   clock_span span;
@@ -100,12 +101,14 @@ __attribute__((format(printf, 1, 2))) void put(const char *format, ...) {
   va_start(args, format);
   int n = std::vfprintf(rec.file, format, args);
   va_end(args);
+  rec.unflushed = true;
   if (n < 0) write_failure();
 }
 
 void flush() {
-  if (rec.file == nullptr) return;
+  if (rec.file == nullptr || !rec.unflushed) return;
   errno = 0;
+  rec.unflushed = false;
   if (std::fflush(rec.file) != 0) write_failure();
 }
 
@@ -146,8 +149,7 @@ void end_span() {
   }
   if (s.unmatched) {
     put_run();
-    put("# the session's clock turned between two reads of one pass where the replay's "
-        "cannot: the replay may show the other time here\n");
+    put("# in the next pass the replay's clock may show another time than the session's did\n");
   }
   if (rec.have_reading) {
     const pointer &p = rec.reading;
@@ -207,8 +209,8 @@ void narrow(int64_t second_of_day, bool seconds) {
 bool same_file(const char *a, const char *b) {
   if (a == nullptr || b == nullptr) return false;
   if (std::strcmp(a, b) == 0) return true;
-  struct stat sa {
-  }, sb{};
+  struct stat sa = {};
+  struct stat sb = {};
   return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
