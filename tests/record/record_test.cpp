@@ -74,21 +74,24 @@ TEST(Record, AReplayGivesTheSameTraceAndPictureAndRecordsItselfAgain) {
     const char *what;
     std::string script;
     std::vector<std::string> args;
+    bool moves_clock;  // the script sets the clock: the recording has clock lines
   };
   const kind kinds[] = {
-      {"ended by QUIT!!", session + "push QUIT!!\n", {"--clock", "09:05:50"}},
+      {"ended by QUIT!!", session + "push QUIT!!\n", {"--clock", "09:05:50"}, true},
       // the last pass is the one where the script ran out; the local time
-      {"ended by the script", session, {}},
+      {"ended by the script", session, {}, true},
+      {"of no pass at all", "", {"--clock", "09:05:50"}, false},
   };
   for (const kind &k : kinds) {
     SCOPED_TRACE(k.what);
     recorded first = record(k.script, k.args);
     ASSERT_EQ(first.run.status, 0) << first.run.err;
     std::vector<std::string> lines = commands(first.recording);
-    ASSERT_GE(lines.size(), 2u) << first.recording;
+    ASSERT_GE(lines.size(), 1u) << first.recording;
     EXPECT_EQ(lines[0].rfind("startclock ", 0), 0u) << first.recording;
     EXPECT_EQ(first.recording.find("wait"), std::string::npos) << first.recording;
-    EXPECT_NE(first.recording.find("\nclock "), std::string::npos) << first.recording;
+    EXPECT_EQ(first.recording.find("\nclock ") != std::string::npos, k.moves_clock)
+        << first.recording;
     // e.g. "# end: 178038 passes, picture f77b25a96d61ef9d"
     std::string end = endline(first.recording);
     EXPECT_EQ(end.rfind("# end: ", 0), 0u) << end;

@@ -126,7 +126,10 @@ int start(const config &cfg) {
     const script::command &e = run.commands.back();
     expect_end(e.count, e.picture, e.line);
   }
-  run.done = run.commands.empty();
+  // Nothing but a recording's first and last line: a session of no pass.
+  size_t first =
+      !run.commands.empty() && run.commands.front().kind == script::op::startclock ? 1 : 0;
+  run.done = first == run.commands.size() || run.commands[first].kind == script::op::end;
   return 0;
 }
 
