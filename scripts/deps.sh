@@ -8,7 +8,8 @@ set -euo pipefail
 # the program links (SDL2 brings its runtime along), and the console font the
 # text is made from. build-essential brings dpkg-dev, whose dpkg-shlibdeps
 # gives the .deb its dependencies.
-build=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev libpng-dev console-setup-linux)
+build=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev libpng-dev libgif-dev libsndfile1-dev
+       console-setup-linux)
 
 # The tests: GoogleTest and Google Benchmark, a virtual X display and the tools
 # that work and read a window, clang for the fuzzers, and the checkers of the

@@ -33,7 +33,9 @@ const optiondoc optiondocs[] = {
     {opt_clock, "--clock", "HH:MM[:SS]", for_headless,
      "the time of day the virtual clock starts at (default: the local time)"},
     {opt_wav, "--wav", "FILE", for_headless,
-     "write the speaker's sound as a 16-bit mono WAV file, in virtual time"},
+     "write the speaker's sound as a 16-bit mono WAV file (RF64 past 4 GiB), in virtual time"},
+    {opt_gif, "--gif", "FILE", for_headless,
+     "write the picture as an animated GIF, a frame whenever it changed, in virtual time"},
     {opt_nomouse, "--no-mouse", nullptr, for_headless, "run as if no mouse were connected"},
     {opt_help, "--help", nullptr, for_any, "show this help"},
 };
@@ -280,6 +282,9 @@ optionsresult parseoptions(int argc, char **argv, plat::config *cfg) {
         break;
       case opt_wav:
         good = filename(*o, v, &cfg->wav_path);
+        break;
+      case opt_gif:
+        good = filename(*o, v, &cfg->gif_path);
         break;
       case opt_clock:
         cfg->clock_seconds = plat::parse_time_of_day(v);

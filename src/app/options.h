@@ -23,6 +23,7 @@ enum optionid {
   opt_record,
   opt_clock,
   opt_wav,
+  opt_gif,
   opt_nomouse,
   opt_help,
 };

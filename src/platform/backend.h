@@ -47,6 +47,11 @@ void screen_reset();
 // Writes one trace line "<ms> <text>" when a trace is open.
 void trace_line(const char *text);
 
+// A file of the run could not be written, and its line on stderr is out: the
+// run ends as after QUIT!! (delay() returns at once from now on) and the
+// program ends with exit status 1.
+void write_failed();
+
 // Signals: SIGTERM, SIGINT and SIGHUP end the run as QUIT!! does. start()
 // catches them; from the first on, closed() is true and delay() returns at
 // once; a second one ends the process at once. A backend that blocks in a

@@ -40,4 +40,16 @@ bool picture_capture_start(const char *path, std::string *why);
 bool picture_capture_stop(std::string *why);
 bool picture_capture_running();
 
+// What the common code calls to feed the running captures; a backend never
+// needs them. A capture that fails to write says so on stderr in one line,
+// gives up its file and ends the run (write_failed()).
+void capture_speaker(unsigned hz);  // the speaker goes to hz (0 = off) now
+void capture_picture();             // a delay or a pass begins: the picture may have changed
+// Gives up every running capture, leaving nothing under their names: for a
+// run that is refused after they started.
+void captures_discard();
+// Ends every capture still running at the end of the run, each failure
+// reported as above.
+void captures_finish();
+
 }  // namespace plat::detail

@@ -1,5 +1,5 @@
 // The platform's common half: picks the backend, keeps the mouse driver's
-// hide count and the clock's offset, and writes the trace.
+// hide count and the clock's offset, writes the trace and feeds the captures.
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/capture.h"
 #include "platform/record.h"
 #include "platform/testhooks.h"
 #include "platform/text.h"
@@ -18,6 +19,7 @@ namespace {
 
 const detail::backend *active = &detail::headless_backend;
 FILE *trace_file = nullptr;
+bool lost = false;  // a file of the run could not be written
 int hide_count = -1;
 int64_t clock_offset_s = 0;  // what stime() moved the clock by
 bool sounding = false;
@@ -62,6 +64,8 @@ void trace_line(const char *text) {
   std::fprintf(trace_file, "%lld %s\n", static_cast<long long>(active->elapsed_us() / 1000), text);
 }
 
+void write_failed() { lost = true; }
+
 void set_time_of_day(int seconds) {
   int64_t now = clock_seconds();
   int64_t into_day = now % 86400;
@@ -83,6 +87,7 @@ int start(const config &cfg) {
   hide_count = -1;
   clock_offset_s = 0;
   sounding = false;
+  lost = false;
   if (trace_file != nullptr) {
     std::fclose(trace_file);
     trace_file = nullptr;
@@ -117,14 +122,16 @@ int finish() {
   int sig = detail::stop_signal();
   int recorded = detail::record_finish(sig != 0);
   active->finish();
+  detail::captures_finish();
   if (trace_file != nullptr) {
     std::fclose(trace_file);
     trace_file = nullptr;
   }
+  if (lost) return 1;
   return sig != 0 ? 128 + sig : recorded;
 }
 
-bool closed() { return detail::stop_signal() != 0 || active->closed(); }
+bool closed() { return detail::stop_signal() != 0 || lost || active->closed(); }
 
 void initgraph(int *driver, int *mode, const char *path) {
   (void)driver;
@@ -144,19 +151,22 @@ void sound(unsigned hz) {
   std::snprintf(line, sizeof line, "tone %u", hz);
   detail::trace_line(line);
   sounding = hz != 0;
+  detail::capture_speaker(hz);
   active->speaker(hz);
 }
 
 void nosound() {
   if (sounding) detail::trace_line("tone off");
   sounding = false;
+  detail::capture_speaker(0);
   active->speaker(0);
 }
 
 void delay(unsigned ms) {
   detail::record_delay(ms);
   if (watcher != nullptr) watcher(watcher_context, ms);
-  if (detail::stop_signal() != 0) return;
+  detail::capture_picture();
+  if (detail::stop_signal() != 0 || lost) return;
   active->delay(ms);
 }
 
@@ -226,6 +236,7 @@ void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
 
 void pace() {
   detail::record_pace();
+  detail::capture_picture();
   active->pace();
 }
 

@@ -38,6 +38,7 @@ struct config {
   const char *trace_path = nullptr;   // null = no trace
   const char *record_path = nullptr;  // the session as a script that replays it; null = none
   const char *wav_path = nullptr;     // null = no sound capture
+  const char *gif_path = nullptr;     // null = no picture capture
   int clock_seconds = -1;             // time of day to start at; -1 = local time
   bool no_mouse = false;
   const button_spot *spots = nullptr;  // button labels the script may push
@@ -50,16 +51,19 @@ struct config {
 // the problem on stderr and returns the exit status to end with (2).
 int start(const config &cfg);
 
-// Flushes the trace, ends the recording and writes the sound capture. Called
-// once at the end, after closegraph(), whichever way the program ends. Returns
-// the exit status to end with: 0; 128 + the number of the signal (SIGTERM,
-// SIGINT, SIGHUP) that ended the run; 1 when the script was a recording and
-// the run did not end with its passes and picture; 2 when the recording could
-// not be written. Each but the signal comes after one line on stderr.
+// Finishes the trace, the recording and the captures. Called once at the
+// end, after closegraph(), whichever way the program ends. Returns the exit
+// status to end with: 1 when a file of the run could not be written in full,
+// else 128 + the number of the signal (SIGTERM, SIGINT, SIGHUP) that ended the
+// run, else 1 when the script was a recording and the run did not end with
+// its passes and picture, 2 when the recording could not be written, else 0.
+// Each but the signal comes after one line on stderr.
 int finish();
 
-// True once the window has been closed, the script has run out or a signal
-// has asked the run to end: the machine ends as after QUIT!!. From then on delay() returns at once.
+// True once the window has been closed, the script has run out, a signal has
+// asked the run to end or a file of the run could not be written: the machine
+// ends as after QUIT!!. After a signal or a failed write delay() returns at
+// once.
 bool closed();
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // sound capture so that both sound the same.
 #include "platform/synth.h"
 
+#include <cstring>
+
 namespace plat::detail {
 
 namespace {
@@ -26,6 +28,11 @@ double blep(double t, double dt) {
 }  // namespace
 
 void synth_render(synth *s, unsigned hz, int16_t *out, int count) {
+  if (hz == 0 && s->level <= 0.0) {  // silent, and silent it stays
+    std::memset(out, 0, sizeof *out * static_cast<size_t>(count));
+    s->phase = 0;
+    return;
+  }
   if (hz != 0) s->hz = hz;
   for (int i = 0; i < count; i++) {
     double target = hz != 0 ? 1.0 : 0.0;

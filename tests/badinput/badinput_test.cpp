@@ -67,8 +67,10 @@ TEST(BadInput, FilesItCannotReadOrWriteAreRefusedBeforeAnythingRuns) {
        "cannot write the trace file " + nowhere + "/t: No such file or directory"},
       {{"--headless", "--trace", "/"}, "cannot write the trace file /: Is a directory"},
       {{"--headless", "--wav", nowhere + "/w.wav"},
-       "cannot write the sound file " + nowhere + "/w.wav: no such folder"},
-      {{"--headless", "--wav", "/"}, "cannot write the sound file /: it is a folder"},
+       "cannot write the sound file " + nowhere + "/w.wav: No such file or directory"},
+      {{"--headless", "--wav", "/"}, "cannot write the sound file /: Is a directory"},
+      {{"--headless", "--gif", nowhere + "/p.gif"},
+       "cannot write the GIF " + nowhere + "/p.gif: No such file or directory"},
   };
   // The window's trace too, before any display is looked for.
   if (QUAFFOMAT_HAS_WINDOW)

@@ -10,6 +10,7 @@
 #include "app/loop.h"
 #include "app/machine.h"
 #include "app/options.h"
+#include "support/captures.h"
 #include "support/run.h"
 #include "support/screen.h"
 
@@ -202,24 +203,12 @@ struct wav {
   int64_t samples = 0;
 };
 
+// A plain 16-bit mono WAV file at 48 kHz, and its length.
 wav read_wav(const std::string &path) {
-  std::string s = testsupport::read_file(path);
-  auto u32 = [&](size_t at) {
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
-           uint32_t(uint8_t(s[at + 2])) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
-  };
-  auto u16 = [&](size_t at) {
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8;
-  };
+  testsupport::sound s = testsupport::read_sound(path, false);
   wav w;
-  if (s.size() < 44 || s.compare(0, 4, "RIFF") != 0 || s.compare(8, 8, "WAVEfmt ") != 0 ||
-      s.compare(36, 4, "data") != 0)
-    return w;
-  if (u32(4) != s.size() - 8 || u32(16) != 16 || u16(20) != 1 || u16(22) != 1 || u32(24) != 48000 ||
-      u32(28) != 96000 || u16(32) != 2 || u16(34) != 16 || u32(40) != s.size() - 44)
-    return w;
-  w.ok = true;
-  w.samples = (s.size() - 44) / 2;
+  w.ok = s.ok && !s.rf64 && s.pcm16 && s.channels == 1 && s.rate == 48000;
+  w.samples = s.frames;
   return w;
 }
 
@@ -255,12 +244,10 @@ TEST(MainLoop, TheSoundCapturePlacesEachToneAtItsVirtualTime) {
   plat::delay(50);
   plat::finish();
 
-  std::string s = testsupport::read_file(path);
   ASSERT_TRUE(read_wav(path).ok);
-  ASSERT_EQ(s.size(), 44u + 2 * 9600);  // 200 ms at 48 kHz
-  auto sample = [&](int i) {
-    return int16_t(uint8_t(s[44 + 2 * i]) | uint8_t(s[45 + 2 * i]) << 8);
-  };
+  testsupport::sound s = testsupport::read_sound(path);
+  ASSERT_EQ(s.samples.size(), 9600u);  // 200 ms at 48 kHz
+  auto sample = [&](int i) { return s.samples[i]; };
   auto silent = [&](int from, int to) {
     for (int i = from; i < to; i++)
       if (sample(i) != 0) return false;

@@ -39,8 +39,8 @@ struct picture {
   std::array<uint8_t, 3> at(int x, int y) const;
 };
 
-// Reads an 8-bit RGB, non-interlaced PNG as the program's screenshots are,
-// checking its signature and every chunk's CRC.
+// Reads any PNG file (the program's screenshots are palette images) as RGB
+// through libpng (support/png.cpp).
 picture read_png(const std::string &path);
 
 }  // namespace testsupport

@@ -1,8 +1,9 @@
 // PLATFORM: headless — the screen in memory, virtual time, input from a script.
-// LIMITATIONS: nothing is shown and nothing sounds (the speaker can be captured
-// to a WAV file); time passes only through delay() and pace() (400 us a pass),
-// so a run is the same every time. The pointer is wherever the script put it.
-// DEPENDENCIES: zlib (for screenshots), through png.cpp.
+// LIMITATIONS: nothing is shown and nothing sounds (the speaker and the picture
+// can be captured to files); time passes only through delay() and pace() (400
+// us a pass), so a run is the same every time. The pointer is wherever the
+// script put it.
+// DEPENDENCIES: none of its own; the captures' libraries are the platform's.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +16,8 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/headless/png.h"
+#include "platform/capture.h"
 #include "platform/headless/script.h"
-#include "platform/headless/wav.h"
 #include "platform/record.h"
 
 namespace plat::detail {
@@ -39,9 +39,6 @@ struct headless_state {
   bool begun = false;      // commands[next] has begun
   int64_t begun_us = 0;    // when it began
   int64_t passes_run = 0;  // passes it has run so far
-
-  const char *wav_path = nullptr;
-  std::vector<speaker_change> speaker_changes;
 };
 
 headless_state run;
@@ -70,8 +67,8 @@ bool read_script(const char *path, std::string *text) {
   return ok;
 }
 
-// Why a capture (a screenshot or the sound file) could not be written to
-// path, or null when its folder is there to write in.
+// Why a screenshot could not be written to path, or null when its folder is
+// there to write in.
 const char *capture_problem(const std::string &path) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -86,22 +83,10 @@ int start(const config &cfg) {
   run = headless_state{};
   run.no_mouse = cfg.no_mouse;
   run.clock_base_us = local_time_of_day_base(cfg.clock_seconds);
-  run.wav_path = cfg.wav_path;
-  // The sound file is written at the end: a run that could not keep it
-  // would be lost, so its folder is checked before anything runs.
-  if (run.wav_path != nullptr) {
-    if (const char *why = capture_problem(run.wav_path)) {
-      std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n", run.wav_path, why);
-      run.wav_path = nullptr;
-      return 2;
-    }
-  }
   std::string text;
   if (cfg.script_text != nullptr) {
     text = cfg.script_text;
-  } else if (cfg.script_path == nullptr) {
-    return 0;
-  } else if (!read_script(cfg.script_path, &text)) {
+  } else if (cfg.script_path != nullptr && !read_script(cfg.script_path, &text)) {
     std::fprintf(stderr, "quaffomat: cannot read the script %s: %s\n", cfg.script_path,
                  std::strerror(errno));
     return 2;
@@ -119,6 +104,18 @@ int start(const config &cfg) {
       return 2;
     }
   }
+  // The captures are opened, the files themselves, before anything runs.
+  std::string why;
+  if (cfg.wav_path != nullptr && !sound_capture_start(cfg.wav_path, &why)) {
+    std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n", cfg.wav_path,
+                 why.c_str());
+    return 2;
+  }
+  if (cfg.gif_path != nullptr && !picture_capture_start(cfg.gif_path, &why)) {
+    std::fprintf(stderr, "quaffomat: cannot write the GIF %s: %s\n", cfg.gif_path, why.c_str());
+    captures_discard();
+    return 2;
+  }
   run.commands = std::move(p.commands);
   if (!run.commands.empty() && run.commands.front().kind == script::op::startclock)
     run.clock_base_us = local_time_of_day_base(static_cast<int>(run.commands.front().count));
@@ -133,14 +130,14 @@ int start(const config &cfg) {
   return 0;
 }
 
-void screenshot(const script::command &c) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(screen_width) * screen_height * 3);
-  screen_rgb(rgb.data());
-  if (!write_png(c.file.c_str(), rgb.data(), screen_width, screen_height)) {
-    std::fprintf(stderr, "script line %d: cannot write the screenshot %s: %s\n", c.line,
-                 c.file.c_str(), std::strerror(errno));
-    std::exit(2);
-  }
+// Writes the picture; a screenshot that cannot be written ends the run.
+bool screenshot(const script::command &c) {
+  std::string why;
+  if (save_screenshot(c.file.c_str(), &why)) return true;
+  std::fprintf(stderr, "script line %d: cannot write the screenshot %s: %s\n", c.line,
+               c.file.c_str(), why.c_str());
+  write_failed();
+  return false;
 }
 
 // Begins commands[next]: sets the pointer, or does the whole of an instant
@@ -164,7 +161,7 @@ bool begin(const script::command &c) {
       set_time_of_day(static_cast<int>(c.count));
       return false;
     case script::op::screenshot:
-      screenshot(c);
+      if (!screenshot(c)) run.next = run.commands.size() - 1;  // the script goes no further
       return false;
     case script::op::startclock:  // taken at the start
     case script::op::end:         // the run ends once only this is left
@@ -210,20 +207,10 @@ void advance_script() {
   run.done = true;
 }
 
-// The speaker's output over the whole run, rendered in virtual time.
-void write_sound() {
-  if (!write_wav(run.wav_path, run.speaker_changes, run.now_us))
-    std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n", run.wav_path,
-                 std::strerror(errno));
-}
-
 void open_screen() {}
 void close_screen() {}
-
-void finish() {
-  if (run.wav_path != nullptr) write_sound();
-  run.wav_path = nullptr;
-}
+// The captures it started end in the common code's finish().
+void finish() {}
 
 bool closed() { return run.done; }
 void delay(unsigned ms) { run.now_us += static_cast<int64_t>(ms) * 1000; }
@@ -231,9 +218,7 @@ void pace() { run.now_us += pass_us; }
 int64_t elapsed_us() { return run.now_us; }
 int64_t local_us() { return run.clock_base_us + run.now_us; }
 
-void speaker(unsigned hz) {
-  if (run.wav_path != nullptr) run.speaker_changes.push_back({run.now_us, hz});
-}
+void speaker(unsigned) {}
 
 int16_t mouse_reset() { return run.no_mouse ? 0 : -1; }
 

@@ -1,0 +1,222 @@
+// Writing the run's files with every write checked, whole or not at all where
+// the folder allows it.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat::detail {
+
+namespace {
+
+constexpr size_t buffer_size = 64 * 1024;
+
+void reset(outfile *f) { *f = outfile{}; }
+
+std::string folder_of(const std::string &path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string &path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Notes how the open descriptor takes its bytes.
+void describe(outfile *f) {
+  struct stat st {};
+  f->regular = fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode);
+  f->seekable = lseek(f->fd, 0, SEEK_CUR) >= 0;
+}
+
+bool failed(std::string *why) {
+  *why = std::strerror(errno);
+  return false;
+}
+
+bool all_zero(const char *p, size_t n) {
+  return n == 0 || (p[0] == 0 && !std::memcmp(p, p + 1, n - 1));
+}
+
+// Puts n bytes at `at`; zeros past what the file holds stay a hole.
+void store(outfile *f, int64_t at, const char *p, size_t n) {
+  if (f->error != 0 || n == 0) return;
+  int64_t end = at + static_cast<int64_t>(n);
+  if (f->regular && at >= f->stored && all_zero(p, n)) {
+    f->size = std::max(f->size, end);
+    return;
+  }
+  while (n > 0) {
+    ssize_t done = f->seekable ? pwrite(f->fd, p, n, at) : write(f->fd, p, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      f->error = done < 0 ? errno : EIO;
+      return;
+    }
+    p += done;
+    at += done;
+    n -= static_cast<size_t>(done);
+  }
+  f->stored = std::max(f->stored, end);
+  f->size = std::max(f->size, end);
+}
+
+}  // namespace
+
+bool outfile_whole(outfile *f, const char *path, std::string *why) {
+  reset(f);
+  f->path = path;
+  f->final = path;
+  struct stat st {};
+  bool exists = stat(path, &st) == 0;
+  if (exists) {
+    // It must take writing itself, whether or not it is replaced.
+    int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failed(why);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!S_ISREG(st.st_mode)) {
+      f->fd = fd;
+      describe(f);
+      return true;
+    }
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) != nullptr) f->final = resolved;
+    f->fd = fd;  // kept until the temporary file is there
+  }
+  static int counter = 0;
+  std::string temp = folder_of(f->final) + "/." + name_of(f->final) + "." +
+                     std::to_string(getpid()) + "-" + std::to_string(counter++) + ".part";
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int e = errno;
+    if (exists && (e == EACCES || e == EPERM)) {
+      // A folder that takes no new file: the file itself is written.
+      if (ftruncate(f->fd, 0) != 0) {
+        std::string reason = std::strerror(errno);
+        outfile_discard(f);
+        *why = reason;
+        return false;
+      }
+      describe(f);
+      return true;
+    }
+    if (f->fd >= 0) close(f->fd);
+    reset(f);
+    errno = e;
+    return failed(why);
+  }
+  if (exists) {
+    fchmod(fd, st.st_mode & 07777);
+    close(f->fd);
+  }
+  f->fd = fd;
+  f->temp = temp;
+  describe(f);
+  return true;
+}
+
+bool outfile_in_place(outfile *f, const char *path, std::string *why) {
+  reset(f);
+  f->path = path;
+  f->final = path;
+  f->fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (f->fd >= 0) {
+    f->created = true;
+  } else if (errno == EEXIST) {
+    f->fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
+  if (f->fd < 0) {
+    reset(f);
+    return failed(why);
+  }
+  describe(f);
+  return true;
+}
+
+void outfile_empty(outfile *f) {
+  if (f->regular && ftruncate(f->fd, 0) != 0 && f->error == 0) f->error = errno;
+}
+
+void outfile_write(outfile *f, const void *bytes, size_t count) {
+  if (f->error != 0 || count == 0) return;
+  const char *p = static_cast<const char *>(bytes);
+  if (f->buffer.empty()) f->buffer_at = f->pos;
+  if (f->buffer.empty() && count >= buffer_size) {
+    store(f, f->pos, p, count);
+  } else {
+    f->buffer.insert(f->buffer.end(), p, p + count);
+    if (f->buffer.size() >= buffer_size) outfile_flush(f);
+  }
+  f->pos += static_cast<int64_t>(count);
+  f->size = std::max(f->size, f->pos);
+}
+
+bool outfile_flush(outfile *f) {
+  store(f, f->buffer_at, f->buffer.data(), f->buffer.size());
+  f->buffer.clear();
+  return f->error == 0;
+}
+
+bool outfile_seek(outfile *f, int64_t pos) {
+  outfile_flush(f);
+  if (!f->seekable) {
+    if (f->error == 0) f->error = ESPIPE;
+    return false;
+  }
+  f->pos = pos;
+  return true;
+}
+
+int64_t outfile_read(outfile *f, int64_t pos, void *bytes, int64_t count) {
+  outfile_flush(f);
+  count = std::max<int64_t>(0, std::min(count, f->size - pos));
+  char *p = static_cast<char *>(bytes);
+  int64_t got = 0;
+  while (got < count) {
+    ssize_t n = pread(f->fd, p + got, static_cast<size_t>(count - got), pos + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += n;
+  }
+  std::memset(p + got, 0, static_cast<size_t>(count - got));  // a hole at the end
+  return count;
+}
+
+bool outfile_close(outfile *f, std::string *why) {
+  outfile_flush(f);
+  if (f->error == 0 && f->regular && f->size > f->stored && ftruncate(f->fd, f->size) != 0)
+    f->error = errno;
+  if (close(f->fd) != 0 && f->error == 0 && errno != EINTR) f->error = errno;
+  f->fd = -1;
+  if (f->error == 0 && !f->temp.empty() && rename(f->temp.c_str(), f->final.c_str()) != 0)
+    f->error = errno;
+  if (f->error != 0) {
+    *why = std::strerror(f->error);
+    f->created = false;  // what was written in place stays
+    outfile_discard(f);
+    return false;
+  }
+  reset(f);
+  return true;
+}
+
+void outfile_discard(outfile *f) {
+  if (f->fd >= 0) close(f->fd);
+  if (!f->temp.empty())
+    unlink(f->temp.c_str());
+  else if (f->created)
+    unlink(f->path.c_str());
+  reset(f);
+}
+
+}  // namespace plat::detail

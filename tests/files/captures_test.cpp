@@ -1,0 +1,201 @@
+// What the captures hold, read back through the libraries every viewer and
+// player uses: a screenshot is a 640x480 palette PNG, the sound file has each
+// tone of the trace where the trace puts it, and the animated GIF shows every
+// picture for as long as the run showed it.
+#include "support/captures.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/run.h"
+
+namespace {
+
+using testsupport::run_result;
+
+// A white coffee with two sugars, bought with 20p and 10p, captured whole.
+struct purchase {
+  std::string wav = testsupport::fresh_path("run.wav"), gif = testsupport::fresh_path("run.gif"),
+              shot = testsupport::fresh_path("end.png");
+  run_result run =
+      testsupport::run_script("type 206\npush 20p\npush 10p\nwait 3000\nscreenshot " + shot + "\n",
+                              {"--clock", "09:05", "--wav", wav, "--gif", gif});
+
+  ~purchase() {
+    for (const std::string &f : {wav, gif, shot}) std::remove(f.c_str());
+  }
+};
+
+int64_t first_ms(const run_result &r, const std::string &prefix) {
+  std::vector<testsupport::trace_line> found = r.lines(prefix);
+  return found.empty() ? -1 : found.front().ms;
+}
+
+TEST(Captures, AScreenshotIsAnEightBitPalettePngOfTheScreen) {
+  purchase p;
+  ASSERT_EQ(p.run.status, 0) << p.run.err;
+  testsupport::png_kind k = testsupport::read_png_kind(p.shot);
+  ASSERT_TRUE(k.ok);
+  EXPECT_EQ(k.width, 640);
+  EXPECT_EQ(k.height, 480);
+  EXPECT_EQ(k.bit_depth, 8);
+  EXPECT_TRUE(k.palette);
+  EXPECT_EQ(k.colours, 16);
+}
+
+TEST(Captures, TheSoundFileHoldsEachToneOfTheTraceAtItsTime) {
+  purchase p;
+  ASSERT_EQ(p.run.status, 0) << p.run.err;
+  testsupport::sound s = testsupport::read_sound(p.wav);
+  ASSERT_TRUE(s.ok);
+  EXPECT_FALSE(s.rf64);  // a plain WAV file
+  EXPECT_TRUE(s.pcm16);
+  EXPECT_EQ(s.channels, 1);
+  EXPECT_EQ(s.rate, 48000);
+  auto crossings = [&](int64_t from_ms, int64_t to_ms) {
+    int n = 0;
+    for (int64_t i = from_ms * 48 + 1; i < to_ms * 48 && i < s.frames; i++)
+      n += (s.samples[i - 1] < 0) != (s.samples[i] < 0);
+    return n;
+  };
+  auto silent = [&](int64_t from_ms, int64_t to_ms) {
+    for (int64_t i = from_ms * 48; i < to_ms * 48 && i < s.frames; i++)
+      if (s.samples[i] != 0) return false;
+    return true;
+  };
+  // every tone, key tones and the pour alike, sounds from its trace line to
+  // the "tone off" after it; between tones the speaker is silent
+  int64_t quiet_since = 0;
+  int tones = 0;
+  for (const testsupport::trace_line &t : p.run.lines("tone ")) {
+    if (t.text == "tone off") {
+      quiet_since = t.ms + 3;  // after the fade
+      continue;
+    }
+    unsigned hz = static_cast<unsigned>(std::stoi(t.text.substr(5)));
+    EXPECT_TRUE(silent(quiet_since, t.ms)) << t.ms;
+    int64_t off = -1;
+    for (const testsupport::trace_line &u : p.run.lines("tone off"))
+      if (u.ms >= t.ms && off < 0) off = u.ms;
+    ASSERT_GT(off, t.ms);
+    double want = 2.0 * hz * static_cast<double>(off - t.ms - 10) / 1000;
+    EXPECT_NEAR(crossings(t.ms + 5, off - 5), want, 3 + want / 100) << t.text << " at " << t.ms;
+    tones++;
+  }
+  EXPECT_EQ(tones, 4);  // the three digits and the pour
+}
+
+TEST(Captures, TheGifShowsEachPictureForItsTimeWithItsColours) {
+  purchase p;
+  ASSERT_EQ(p.run.status, 0) << p.run.err;
+  int64_t pour_ms = first_ms(p.run, "tone 40");
+  ASSERT_GT(pour_ms, 0);
+  // the picture a second into the pour, and a second before the drink began
+  testsupport::animation a = testsupport::read_gif(p.gif, (pour_ms + 1000) / 10);
+  testsupport::animation before =
+      testsupport::read_gif(p.gif, first_ms(p.run, "palette 59 ") / 10 - 100);
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.width, 640);
+  EXPECT_EQ(a.height, 480);
+  EXPECT_TRUE(a.loops);
+  // a frame each time the picture changed: the scroll, the typing, the wipe,
+  // the coins, the cup, the pour, the sugar
+  EXPECT_GT(a.frames.size(), 100u);
+  for (size_t i = 0; i + 1 < a.frames.size(); i++)
+    EXPECT_GE(a.frames[i].delay_cs, 2) << "frame " << i;
+  // the delays add up to the whole run, which the sound file measures too
+  testsupport::sound s = testsupport::read_sound(p.wav, false);
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(a.total_cs, s.frames / 480);
+  // the last picture is the screenshot at the end, colour for colour
+  testsupport::picture end = testsupport::read_png(p.shot);
+  ASSERT_EQ(end.width, 640);
+  EXPECT_TRUE(a.last.rgb == end.rgb);
+
+  // the colour the palette was given for this drink shows in the cup
+  std::vector<testsupport::trace_line> drink = p.run.lines("palette 59 ");
+  ASSERT_EQ(drink.size(), 1u);
+  int r = 0, g = 0, b = 0;
+  ASSERT_EQ(std::sscanf(drink[0].text.c_str(), "palette 59 %d %d %d", &r, &g, &b), 3);
+  uint8_t want[3] = {static_cast<uint8_t>((r * 255 + 31) / 63),
+                     static_cast<uint8_t>((g * 255 + 31) / 63),
+                     static_cast<uint8_t>((b * 255 + 31) / 63)};
+  auto drink_pixels = [&](const testsupport::picture &pic) {
+    int n = 0;
+    for (int y = 150; y <= 400; y++)
+      for (int x = 29; x <= 214; x++) {
+        std::array<uint8_t, 3> c = pic.at(x, y);
+        n += c[0] == want[0] && c[1] == want[1] && c[2] == want[2];
+      }
+    return n;
+  };
+  ASSERT_EQ(a.at.width, 640);
+  ASSERT_EQ(before.at.width, 640);
+  EXPECT_GT(drink_pixels(a.at), 500);
+  EXPECT_EQ(drink_pixels(before.at), 0);
+}
+
+}  // namespace
+
+// Whether files in folder may have holes: a long silence then takes no room.
+bool holes_in(const std::string &folder) {
+  std::string probe = folder + "quaffomat_holes_" + std::to_string(getpid());
+  FILE *f = std::fopen(probe.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fseek(f, 64L << 20, SEEK_SET) == 0 && std::fputc(1, f) == 1;
+  std::fclose(f);
+  struct stat st {};
+  ok = ok && stat(probe.c_str(), &st) == 0 && st.st_blocks * 512 < (1 << 20);
+  std::remove(probe.c_str());
+  return ok;
+}
+
+// A capture of 12.5 hours outgrows a WAV file's 32-bit sizes: it is RF64,
+// its 64-bit sizes right. Its silence is left as holes, so the 4.3 GB file
+// takes next to no room on the disk.
+TEST(Captures, ASoundFilePastFourGibibytesIsRf64WithItsSizesRight) {
+  if (!holes_in(::testing::TempDir())) GTEST_SKIP() << "the temporary folder keeps no holes";
+  std::string path = testsupport::fresh_path("long.wav");
+  plat::finish();
+  plat::config cfg;
+  cfg.backend = plat::backend_kind::headless;
+  cfg.wav_path = path.c_str();
+  ASSERT_EQ(plat::start(cfg), 0);
+  plat::sound(1000);
+  plat::delay(10);
+  plat::nosound();
+  for (int i = 0; i < 45; i++) plat::delay(1000000);
+  ASSERT_EQ(plat::finish(), 0);
+
+  const int64_t frames = 48000LL * 45000010 / 1000;
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_GT(st.st_size, 4LL << 30);
+  EXPECT_LT(st.st_blocks * 512, 16 << 20);
+  testsupport::sound s = testsupport::read_sound(path, false);
+  ASSERT_TRUE(s.ok);
+  EXPECT_TRUE(s.rf64);
+  EXPECT_EQ(s.frames, frames);
+  // and the header itself: "RF64", then the 64-bit sizes of ds64
+  std::string head(64, '\0');
+  FILE *f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fread(head.data(), 1, head.size(), f), head.size());
+  std::fclose(f);
+  auto u64 = [&](size_t at) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; i--) v = v << 8 | static_cast<uint8_t>(head[at + i]);
+    return v;
+  };
+  EXPECT_EQ(head.substr(0, 4), "RF64");
+  EXPECT_EQ(head.substr(8, 8), "WAVEds64");
+  EXPECT_EQ(u64(20), static_cast<uint64_t>(st.st_size) - 8);  // the whole file
+  EXPECT_EQ(u64(28), static_cast<uint64_t>(frames) * 2);      // the samples
+  std::remove(path.c_str());
+}
