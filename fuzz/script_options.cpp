@@ -61,7 +61,18 @@ void script(std::string_view text) {
         if (c.count < 0 || c.count >= 86400) broken("a time of day out of range");
         break;
       case op::screenshot:
-        if (c.file.empty()) broken("a screenshot with no file");
+        if (c.text.empty()) broken("a screenshot with no file");
+        for (char ch : c.text)
+          if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+            broken("a screenshot's file name with a control byte");
+        break;
+      case op::type:
+        if (c.text.empty()) broken("a type with no digits");
+        break;
+      case op::signal:
+        if (c.count < 0 || c.count > plat::script::max_count)
+          broken("a signal's time out of range");
+        if (c.sig == 0) broken("a signal with no number");
         break;
       case op::startclock:
         if (c.count < 0 || c.count >= 86400) broken("a starting time out of range");

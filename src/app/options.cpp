@@ -172,7 +172,7 @@ namespace {
 
 int fail(const char *what, const char *arg) {
   if (arg != nullptr)
-    std::fprintf(stderr, "quaffomat: %s: %s (see --help)\n", what, arg);
+    std::fprintf(stderr, "quaffomat: %s: %s (see --help)\n", what, plat::printable(arg).c_str());
   else
     std::fprintf(stderr, "quaffomat: %s (see --help)\n", what);
   return 0;

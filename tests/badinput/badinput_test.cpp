@@ -1,7 +1,9 @@
 // Bad input to the real program: a command line it does not understand, and
 // files it cannot read or write. Each gets one line naming the problem on
 // stderr and exit status 2, before anything runs; never a crash.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -79,20 +81,46 @@ TEST(BadInput, FilesItCannotReadOrWriteAreRefusedBeforeAnythingRuns) {
   for (const bad &c : cases) expect_refused(run_program(c.args), "quaffomat: " + c.line, c.line);
 }
 
-// Whatever bytes a script holds, the first bad line is named in one line.
-TEST(BadInput, AScriptOfGarbageIsNamedByItsFirstBadLine) {
+// Whatever bytes a script holds, the first bad line is named in one line, and
+// what it echoes of the script is safe to print: control bytes, invalid UTF-8
+// and the characters that reorder a line as \xNN, and at most 128 characters
+// of a word, then an ellipsis.
+TEST(BadInput, AScriptOfGarbageIsNamedByItsFirstBadLineInPrintableText) {
+  std::string nines(128, '9');
   struct bad {
     std::string script;
     std::string line;
   };
   const bad cases[] = {
-      {std::string("push On\n\0\x01\xff\n", 12), "script line 2: unknown command \"\0\x01\xff\""},
-      {"\xef\xbb\xbfpush On\n", "script line 1: unknown command \"\xef\xbb\xbfpush\""},
+      {std::string("push On\n\0\x01\xff\n", 12),
+       R"(script line 2: unknown command "\x00\x01\xFF")"},
       {"push On\r\npasses 5\r\nwait -1\r\n", "script line 3: MS -1 is out of range 0..1000000000"},
-      {"press 1 2 " + std::string(100000, '9') + "\n",
-       "script line 1: extra argument \"" + std::string(100000, '9') + "\": press X Y"},
-      {"passes " + std::string(100000, '9') + "\n",
-       "script line 1: N " + std::string(100000, '9') + " is out of range 0..1000000000"},
+      // a terminal title set, a colour, the 8-bit CSI, a right-to-left override
+      {"push \x1B]0;owned\x07\n", R"(script line 1: no button is labelled "\x1B]0;owned\x07")"},
+      {"push \x1B[31mred\n", R"(script line 1: no button is labelled "\x1B[31mred")"},
+      {"push \xC2\x9B"
+       "31m\n",
+       R"(script line 1: no button is labelled "\xC2\x9B31m")"},
+      {"push \xE2\x80\xAEgnp.exe\n",
+       R"(script line 1: no button is labelled "\xE2\x80\xAEgnp.exe")"},
+      // invalid UTF-8: a lone continuation byte, an overlong slash, a cut sequence
+      {"push \x80/\xC0\xAF/\xE2\x82\n",
+       R"(script line 1: no button is labelled "\x80/\xC0\xAF/\xE2\x82")"},
+      // printable UTF-8 stays as it is
+      {"push \xC2\xA3"
+       "3\n",
+       "script line 1: no button is labelled \"\xC2\xA3"
+       "3\""},
+      {"press 1 2 " + std::string(100000, '9') + "\n", "script line 1: longer than 65536 bytes"},
+      {"press 1 2 " + std::string(60000, '9') + "\n",
+       "script line 1: extra argument \"" + nines + "\xE2\x80\xA6\": press X Y"},
+      {"passes " + std::string(60000, '9') + "\n",
+       "script line 1: N " + nines + "\xE2\x80\xA6 is out of range 0..1000000000"},
+      {"push \x1B" + std::string(200, 'x') + "\n",
+       "script line 1: no button is labelled \"\\x1B" + std::string(127, 'x') + "\xE2\x80\xA6\""},
+      // a type line of 20 MB is refused as too long before it is taken apart
+      {"push On\ntype " + std::string(20 << 20, '1') + "\n",
+       "script line 2: longer than 65536 bytes"},
   };
   for (const bad &c : cases) {
     run_result r = run_program({"--headless", "--script", "-"}, c.script);
@@ -100,6 +128,43 @@ TEST(BadInput, AScriptOfGarbageIsNamedByItsFirstBadLine) {
     EXPECT_EQ(r.err, c.line + "\n") << c.line.substr(0, 60);
     EXPECT_EQ(r.out, "");
   }
+  // and what the command line echoes
+  expect_refused(run_program({"\x1B]0;owned\x07"}),
+                 R"(quaffomat: unknown option: \x1B]0;owned\x07 (see --help))", "an option");
+}
+
+// A script saved with a byte-order mark, and with CRLF line ends, runs.
+TEST(BadInput, AByteOrderMarkAndCrlfLineEndsAreFine) {
+  testsupport::run_result r = testsupport::run_script("\xEF\xBB\xBFpush On\r\npush Off\r\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.lines("button ").size(), 2u);
+  EXPECT_EQ(r.lines("reveal \"Sound O").size(), 2u);
+}
+
+// A file name with a control byte in it is not the name of the file that
+// would be written: such a line is refused, and nothing is written.
+TEST(BadInput, AScreenshotNameWithAControlByteIsABadLine) {
+  std::string folder = testsupport::fresh_path("shots");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  struct name {
+    std::string bytes, shown;
+  };
+  const name names[] = {{std::string("a\0b.png", 7), R"(a\x00b.png)"},
+                        {"a\x1B[2Jb.png", R"(a\x1B[2Jb.png)"},
+                        {"a\x7F.png", R"(a\x7F.png)"},
+                        {"a\x01.png", R"(a\x01.png)"}};
+  for (const name &n : names) {
+    run_result r = testsupport::run_script("push On\nscreenshot " + folder + "/" + n.bytes + "\n");
+    EXPECT_EQ(r.status, 2) << n.shown;
+    EXPECT_EQ(r.err, "script line 2: the screenshot's file name holds a control byte: \"" + folder +
+                         "/" + n.shown + "\"\n");
+    EXPECT_TRUE(r.lines("button").empty());
+  }
+  DIR *dir = opendir(folder.c_str());
+  int entries = 0;
+  while (dirent *e = readdir(dir)) entries += e->d_name[0] != '.';
+  closedir(dir);
+  EXPECT_EQ(entries, 0);  // not "a", nor anything else
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The script language: what good lines become, and how every kind of bad line
 // is reported before anything runs.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ void expect_steps(const std::string &text, const std::vector<step> &want) {
   }
 }
 
-TEST(ScriptParse, ClicksPushesAndTypingBecomePressesAndReleases) {
+TEST(ScriptParse, ClicksAndPushesBecomePressesAndReleases) {
   expect_steps("click 0 479\n", {{op::press, 1, 0, 479, 0}, {op::release, 1, 0, 479, 0}});
   // labels are matched as printed, "£" in UTF-8 against code page 437's 0x9C
   expect_steps(
@@ -52,12 +53,28 @@ TEST(ScriptParse, ClicksPushesAndTypingBecomePressesAndReleases) {
        {op::release, 1, 245, 42, 0},
        {op::press, 2, 580, 445, 0},
        {op::release, 2, 580, 445, 0}});
-  expect_steps("type 21\n", {{op::press, 1, 50, 20, 0},
-                             {op::release, 1, 50, 20, 0},
-                             {op::press, 1, 20, 20, 0},
-                             {op::release, 1, 20, 20, 0}});
   expect_steps("press 639 0\nrelease 1 2\nmove 3 4\n",
                {{op::press, 1, 639, 0, 0}, {op::release, 2, 1, 2, 0}, {op::move, 3, 3, 4, 0}});
+}
+
+// A line of digits stays one command however long it is, with the centre of
+// each digit's button beside it; the runner presses and releases them in turn.
+TEST(ScriptParse, TypingIsOneCommandWithTheDigitsButtons) {
+  plat::script::parsed p = parse("type 2112\n");
+  ASSERT_EQ(p.error_line, 0) << p.error;
+  ASSERT_EQ(p.commands.size(), 1u);
+  EXPECT_EQ(p.commands[0].kind, op::type);
+  EXPECT_EQ(p.commands[0].text, "2112");
+  EXPECT_EQ(p.digits[1].x, 20);
+  EXPECT_EQ(p.digits[2].x, 50);
+  EXPECT_EQ(p.digits[2].y, 20);
+}
+
+TEST(ScriptParse, SignalsAreSetForTheirTime) {
+  expect_steps("signal TERM 5000\nsignal HUP 0\n",
+               {{op::signal, 1, 0, 0, 5000}, {op::signal, 2, 0, 0, 0}});
+  EXPECT_EQ(parse("signal INT 7\n").commands[0].sig, SIGINT);
+  EXPECT_EQ(parse("signal HUP 7\n").commands[0].sig, SIGHUP);
 }
 
 TEST(ScriptParse, CountsTimesCommentsAndBlankLines) {
@@ -71,7 +88,7 @@ TEST(ScriptParse, CountsTimesCommentsAndBlankLines) {
   plat::script::parsed p = parse("screenshot out/a#b.png # the panel");
   ASSERT_EQ(p.commands.size(), 1u);
   EXPECT_EQ(p.commands[0].kind, op::screenshot);
-  EXPECT_EQ(p.commands[0].file, "out/a#b.png");
+  EXPECT_EQ(p.commands[0].text, "out/a#b.png");
   EXPECT_TRUE(parse("").commands.empty());
   EXPECT_EQ(parse("# nothing\n\n").error_line, 0);
 }
@@ -97,8 +114,8 @@ TEST(ScriptParse, AFailedLineLeavesNoCommands) {
 // Through the real program: the message, exit status 2, and nothing run.
 TEST(ScriptErrors, EveryBadLineIsNamedWithItsReason) {
   struct bad {
-    const char *script;
-    const char *message;
+    std::string script;
+    std::string message;
   };
   const bad cases[] = {
       {"jump 1 2\n", "script line 1: unknown command \"jump\""},
@@ -125,8 +142,7 @@ TEST(ScriptErrors, EveryBadLineIsNamedWithItsReason) {
       {"push quit!!\n", "script line 1: no button is labelled \"quit!!\""},
       {"push \x9C"
        "1\n",
-       "script line 1: no button is labelled \"\x9C"
-       "1\""},
+       R"(script line 1: no button is labelled "\x9C1")"},
       {"type 12a\n", "script line 1: type takes digits only, not \"12a\""},
       {"type\n", "script line 1: missing argument: type DIGITS"},
       {"clock 24:00\n", "script line 1: bad time \"24:00\": clock takes HH:MM or HH:MM:SS"},
@@ -147,15 +163,20 @@ TEST(ScriptErrors, EveryBadLineIsNamedWithItsReason) {
        "script line 3: nothing may follow the end line (line 1)"},
       {"# end: 1 passes, picture 0123456789abcdef\n# end: 1 passes, picture 0123456789abcdef\n",
        "script line 2: nothing may follow the end line (line 1)"},
+      {"signal TERM\n", "script line 1: missing argument: signal NAME MS"},
+      {"signal KILL 10\n", "script line 1: signal takes TERM, INT or HUP, not \"KILL\""},
+      {"signal SIGTERM 10\n", "script line 1: signal takes TERM, INT or HUP, not \"SIGTERM\""},
+      {"signal TERM -1\n", "script line 1: MS -1 is out of range 0..1000000000"},
+      {"type 1\n" + std::string(65537, ' ') + "\n", "script line 2: longer than 65536 bytes"},
       // the line number counts comments and blank lines; good lines before it never run
       {"push On\n# then\n\npush Off\nbogus\n", "script line 5: unknown command \"bogus\""},
   };
   for (const bad &c : cases) {
     testsupport::run_result r = testsupport::run_script(c.script);
-    EXPECT_EQ(r.status, 2) << c.script;
-    EXPECT_EQ(r.err, std::string(c.message) + "\n") << c.script;
-    EXPECT_EQ(r.out, "") << c.script;
-    EXPECT_TRUE(r.lines("button").empty()) << c.script;
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.err, c.message + "\n") << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_TRUE(r.lines("button").empty()) << c.message;
   }
 }
 

@@ -4,9 +4,12 @@
 // us a pass), so a run is the same every time. The pointer is wherever the
 // script put it.
 // DEPENDENCIES: none of its own; the captures' libraries are the platform's.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include "platform/capture.h"
 #include "platform/headless/script.h"
 #include "platform/record.h"
+#include "platform/text.h"
 
 namespace plat::detail {
 
@@ -35,10 +39,20 @@ struct headless_state {
   bool done = true;  // the script has run out (or there is none)
 
   std::vector<script::command> commands;
+  script::point digits[10] = {};
   size_t next = 0;         // the command under way, or the next to begin
   bool begun = false;      // commands[next] has begun
-  int64_t begun_us = 0;    // when it began
+  int step = 0;            // of a command of several steps (type), the one under way
+  int64_t begun_us = 0;    // when it (or its step) began
   int64_t passes_run = 0;  // passes it has run so far
+
+  // The script's signals, in the order they come.
+  struct alarm {
+    int64_t at_us;
+    int sig;
+  };
+  std::vector<alarm> alarms;
+  size_t next_alarm = 0;
 };
 
 headless_state run;
@@ -53,30 +67,89 @@ int64_t local_time_of_day_base(int clock_seconds) {
   return (midnight + clock_seconds) * 1000000;
 }
 
-// The whole script file (or standard input for "-"); false when unreadable.
-bool read_script(const char *path, std::string *text) {
+// How reading the script went.
+enum class reading { read, unreadable, too_large, line_too_long };
+
+// The whole script file (or standard input for "-"), read no further than
+// its limits allow: unreadable (errno says why), larger than
+// max_script_bytes, or with a line (*line) longer than max_line_bytes.
+reading read_script(const char *path, std::string *text, int *line) {
   bool from_stdin = std::strcmp(path, "-") == 0;
-  FILE *f = from_stdin ? stdin : std::fopen(path, "rb");
-  if (f == nullptr) return false;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
-  bool ok = std::ferror(f) == 0;
-  if (!from_stdin) std::fclose(f);
-  if (!ok && errno == 0) errno = EIO;
-  return ok;
+  int fd = from_stdin ? 0 : open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return reading::unreadable;
+  struct stat st {};
+  reading result = reading::read;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size > static_cast<off_t>(script::max_script_bytes))
+    result = reading::too_large;
+  size_t line_bytes = 0;
+  *line = 1;
+  char buf[65536];
+  while (result == reading::read) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = reading::unreadable;
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n && result == reading::read; i++) {
+      if (buf[i] == '\n') {
+        line_bytes = 0;
+        ++*line;
+      } else if (++line_bytes > script::max_line_bytes) {
+        result = reading::line_too_long;
+      }
+    }
+    if (text->size() + static_cast<size_t>(n) > script::max_script_bytes && result == reading::read)
+      result = reading::too_large;
+    text->append(buf, static_cast<size_t>(n));
+  }
+  int saved = errno;
+  if (!from_stdin) close(fd);
+  errno = saved;
+  return result;
 }
 
-// Why a screenshot could not be written to path, or null when its folder is
-// there to write in.
-const char *capture_problem(const std::string &path) {
+// Why a screenshot could not be written to path, or null when it can be: a
+// new file beside it that takes its place, or else the file itself.
+const char *screenshot_problem(const std::string &path) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   struct stat st {};
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return "it is a folder";
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "no such folder";
-  if (access(folder.c_str(), W_OK) != 0) return "its folder is not writable";
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "it is a folder";
+  if (access(folder.c_str(), W_OK) != 0 && !(exists && access(path.c_str(), W_OK) == 0))
+    return "its folder is not writable";
   return nullptr;
+}
+
+// The script's text from cfg; 0, or the exit status after one line on stderr.
+int script_text(const config &cfg, std::string *text) {
+  if (cfg.script_text != nullptr) {
+    *text = cfg.script_text;
+    return 0;
+  }
+  if (cfg.script_path == nullptr) return 0;
+  int line = 0;
+  std::string path = printable(cfg.script_path);
+  switch (read_script(cfg.script_path, text, &line)) {
+    case reading::read:
+      return 0;
+    case reading::unreadable:
+      std::fprintf(stderr, "quaffomat: cannot read the script %s: %s\n", path.c_str(),
+                   std::strerror(errno));
+      break;
+    case reading::too_large:
+      std::fprintf(stderr, "quaffomat: the script %s is larger than %zu MiB\n", path.c_str(),
+                   script::max_script_bytes >> 20);
+      break;
+    case reading::line_too_long:
+      std::fprintf(stderr, "script line %d: longer than %zu bytes\n", line, script::max_line_bytes);
+      break;
+  }
+  return 2;
 }
 
 int start(const config &cfg) {
@@ -84,13 +157,7 @@ int start(const config &cfg) {
   run.no_mouse = cfg.no_mouse;
   run.clock_base_us = local_time_of_day_base(cfg.clock_seconds);
   std::string text;
-  if (cfg.script_text != nullptr) {
-    text = cfg.script_text;
-  } else if (cfg.script_path != nullptr && !read_script(cfg.script_path, &text)) {
-    std::fprintf(stderr, "quaffomat: cannot read the script %s: %s\n", cfg.script_path,
-                 std::strerror(errno));
-    return 2;
-  }
+  if (int status = script_text(cfg, &text)) return status;
   script::parsed p = script::parse(text, cfg.spots, cfg.nspots);
   if (p.error_line != 0) {
     std::fprintf(stderr, "script line %d: %s\n", p.error_line, p.error.c_str());
@@ -98,24 +165,29 @@ int start(const config &cfg) {
   }
   for (const script::command &c : p.commands) {
     if (c.kind != script::op::screenshot) continue;
-    if (const char *why = capture_problem(c.file)) {
+    if (const char *why = screenshot_problem(c.text)) {
       std::fprintf(stderr, "script line %d: cannot write the screenshot %s: %s\n", c.line,
-                   c.file.c_str(), why);
+                   printable(c.text).c_str(), why);
       return 2;
     }
   }
-  // The captures are opened, the files themselves, before anything runs.
   std::string why;
   if (cfg.wav_path != nullptr && !sound_capture_start(cfg.wav_path, &why)) {
-    std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n", cfg.wav_path,
-                 why.c_str());
+    std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n",
+                 printable(cfg.wav_path).c_str(), why.c_str());
     return 2;
   }
   if (cfg.gif_path != nullptr && !picture_capture_start(cfg.gif_path, &why)) {
-    std::fprintf(stderr, "quaffomat: cannot write the GIF %s: %s\n", cfg.gif_path, why.c_str());
+    std::fprintf(stderr, "quaffomat: cannot write the GIF %s: %s\n",
+                 printable(cfg.gif_path).c_str(), why.c_str());
     captures_discard();
     return 2;
   }
+  for (const script::command &c : p.commands)
+    if (c.kind == script::op::signal) run.alarms.push_back({c.count * 1000, c.sig});
+  std::stable_sort(run.alarms.begin(), run.alarms.end(),
+                   [](const auto &a, const auto &b) { return a.at_us < b.at_us; });
+  std::copy(p.digits, p.digits + 10, run.digits);
   run.commands = std::move(p.commands);
   if (!run.commands.empty() && run.commands.front().kind == script::op::startclock)
     run.clock_base_us = local_time_of_day_base(static_cast<int>(run.commands.front().count));
@@ -133,11 +205,22 @@ int start(const config &cfg) {
 // Writes the picture; a screenshot that cannot be written ends the run.
 bool screenshot(const script::command &c) {
   std::string why;
-  if (save_screenshot(c.file.c_str(), &why)) return true;
+  if (save_screenshot(c.text.c_str(), &why)) return true;
   std::fprintf(stderr, "script line %d: cannot write the screenshot %s: %s\n", c.line,
-               c.file.c_str(), why.c_str());
+               printable(c.text).c_str(), why.c_str());
   write_failed();
   return false;
+}
+
+// The pointer and the button for step of a type command: a press and a
+// release of each digit's button in turn. False after the last.
+bool type_step(const script::command &c, int step) {
+  if (static_cast<size_t>(step) >= c.text.size() * 2) return false;
+  script::point at = run.digits[c.text[step / 2] - '0'];
+  run.buttons = step % 2 == 0 ? 1 : 0;
+  run.x = static_cast<int16_t>(at.x);
+  run.y = static_cast<int16_t>(at.y);
+  return true;
 }
 
 // Begins commands[next]: sets the pointer, or does the whole of an instant
@@ -145,6 +228,7 @@ bool screenshot(const script::command &c) {
 bool begin(const script::command &c) {
   run.begun_us = run.now_us;
   run.passes_run = 0;
+  run.step = 0;
   switch (c.kind) {
     case script::op::press:
     case script::op::release:
@@ -157,6 +241,8 @@ bool begin(const script::command &c) {
     case script::op::passes:
     case script::op::wait:
       return true;
+    case script::op::type:
+      return type_step(c, 0);
     case script::op::clock:
       set_time_of_day(static_cast<int>(c.count));
       return false;
@@ -165,6 +251,7 @@ bool begin(const script::command &c) {
       return false;
     case script::op::startclock:  // taken at the start
     case script::op::end:         // the run ends once only this is left
+    case script::op::signal:      // set for its time at the start
       return false;
   }
   return false;
@@ -181,6 +268,15 @@ bool over(const script::command &c) {
   }
 }
 
+// A recording ends with the pass that takes its last reading: that of the
+// last step of the command before its end line.
+bool ends_recording(const script::command &c) {
+  bool last =
+      run.next + 1 < run.commands.size() && run.commands[run.next + 1].kind == script::op::end;
+  if (!last || c.kind == script::op::wait) return false;
+  return c.kind != script::op::type || static_cast<size_t>(run.step) + 1 >= c.text.size() * 2;
+}
+
 // One reading of the mouse is one pass of the loop: the command under way ends
 // once the passes it needs have returned, and the next one begins at once.
 void advance_script() {
@@ -195,10 +291,14 @@ void advance_script() {
     }
     if (!over(c)) {
       run.passes_run++;
-      // A recording ends with the pass that took its last reading.
-      bool last =
-          run.next + 1 < run.commands.size() && run.commands[run.next + 1].kind == script::op::end;
-      if (last && c.kind != script::op::wait && over(c)) run.done = true;
+      if (ends_recording(c) && over(c)) run.done = true;
+      return;
+    }
+    if (c.kind == script::op::type && type_step(c, run.step + 1)) {
+      run.step++;
+      run.begun_us = run.now_us;
+      run.passes_run = 1;
+      if (ends_recording(c)) run.done = true;
       return;
     }
     run.begun = false;
@@ -212,9 +312,28 @@ void close_screen() {}
 // The captures it started end in the common code's finish().
 void finish() {}
 
+// The script's signals due by now.
+void ring() {
+  while (run.next_alarm < run.alarms.size() && run.alarms[run.next_alarm].at_us <= run.now_us)
+    raise(run.alarms[run.next_alarm++].sig);
+}
+
 bool closed() { return run.done; }
-void delay(unsigned ms) { run.now_us += static_cast<int64_t>(ms) * 1000; }
-void pace() { run.now_us += pass_us; }
+// A signal that comes during a delay cuts it short, as it wakes a real one.
+void delay(unsigned ms) {
+  int64_t end = run.now_us + static_cast<int64_t>(ms) * 1000;
+  if (run.next_alarm < run.alarms.size() && run.alarms[run.next_alarm].at_us <= end) {
+    run.now_us = std::max(run.now_us, run.alarms[run.next_alarm].at_us);
+    ring();
+    return;
+  }
+  run.now_us = end;
+}
+
+void pace() {
+  run.now_us += pass_us;
+  ring();
+}
 int64_t elapsed_us() { return run.now_us; }
 int64_t local_us() { return run.clock_base_us + run.now_us; }
 

@@ -1,6 +1,8 @@
 // The headless script's parser: text in, commands or the first bad line out.
 #include "platform/headless/script.h"
 
+#include <signal.h>
+
 #include "platform/text.h"
 
 namespace plat::script {
@@ -30,14 +32,21 @@ command make(op kind, int line) {
   return c;
 }
 
-std::string quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+// A word of the script as a message shows it.
+std::string quoted(std::string_view word) { return "\"" + printable(word) + "\""; }
+
+bool has_control_byte(std::string_view word) {
+  for (char c : word)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
+}
 
 struct line_parser {
   int line;
   const std::vector<std::string_view> &words;
   const button_spot *spots;
   int nspots;
-  std::vector<command> *out;
+  parsed *out;
   std::string error;
 
   bool fail(std::string reason) {
@@ -72,7 +81,7 @@ struct line_parser {
     }
     if (negative) v = -v;
     if (huge || v < lo || v > hi)
-      return fail(std::string(name) + " " + std::string(w) + " is out of range " +
+      return fail(std::string(name) + " " + printable(w) + " is out of range " +
                   std::to_string(lo) + ".." + std::to_string(hi));
     *value = v;
     return true;
@@ -92,7 +101,7 @@ struct line_parser {
     command c = make(kind, line);
     c.x = x;
     c.y = y;
-    out->push_back(c);
+    out->commands.push_back(c);
   }
 
   void click(int x, int y) {
@@ -137,8 +146,11 @@ struct line_parser {
         if (d < '0' || d > '9') return fail("type takes digits only, not " + quoted(words[1]));
       for (char d : words[1]) {
         if (!find_label(std::string_view(&d, 1), &x, &y)) return false;
-        click(x, y);
+        out->digits[d - '0'] = {x, y};
       }
+      command c = make(op::type, line);
+      c.text = std::string(words[1]);
+      out->commands.push_back(c);
       return true;
     }
     if (name == "passes" || name == "wait") {
@@ -149,7 +161,7 @@ struct line_parser {
         return false;
       command c = make(passes ? op::passes : op::wait, line);
       c.count = n;
-      out->push_back(c);
+      out->commands.push_back(c);
       return true;
     }
     if (name == "clock") {
@@ -160,26 +172,47 @@ struct line_parser {
         return fail("bad time " + quoted(words[1]) + ": clock takes HH:MM or HH:MM:SS");
       command c = make(op::clock, line);
       c.count = seconds;
-      out->push_back(c);
+      out->commands.push_back(c);
       return true;
     }
     if (name == "startclock") {
       if (!arguments(1, "startclock HH:MM[:SS]")) return false;
-      if (!out->empty()) return fail("startclock must come before every other command");
+      if (!out->commands.empty()) return fail("startclock must come before every other command");
       std::string text(words[1]);
       int seconds = parse_time_of_day(text.c_str());
       if (seconds < 0)
         return fail("bad time " + quoted(words[1]) + ": startclock takes HH:MM or HH:MM:SS");
       command c = make(op::startclock, line);
       c.count = seconds;
-      out->push_back(c);
+      out->commands.push_back(c);
       return true;
     }
     if (name == "screenshot") {
       if (!arguments(1, "screenshot FILE")) return false;
+      // The file written must be the one named, byte for byte.
+      if (has_control_byte(words[1]))
+        return fail("the screenshot's file name holds a control byte: " + quoted(words[1]));
       command c = make(op::screenshot, line);
-      c.file = std::string(words[1]);
-      out->push_back(c);
+      c.text = std::string(words[1]);
+      out->commands.push_back(c);
+      return true;
+    }
+    if (name == "signal") {
+      int64_t ms;
+      if (!arguments(2, "signal NAME MS")) return false;
+      static const struct {
+        const char *name;
+        int sig;
+      } names[] = {{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+      int sig = 0;
+      for (const auto &n : names)
+        if (words[1] == n.name) sig = n.sig;
+      if (sig == 0) return fail("signal takes TERM, INT or HUP, not " + quoted(words[1]));
+      if (!number(2, "MS", 0, max_count, &ms)) return false;
+      command c = make(op::signal, line);
+      c.sig = sig;
+      c.count = ms;
+      out->commands.push_back(c);
       return true;
     }
     return fail("unknown command " + quoted(name));
@@ -229,29 +262,33 @@ bool end_line(std::string_view text, int line, command *c) {
 parsed parse(std::string_view text, const button_spot *spots, int nspots) {
   parsed result;
   int line = 0;
-  size_t pos = 0;
+  size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // as some editors save
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     line++;
     std::string_view whole = text.substr(pos, end - pos);
-    std::vector<std::string_view> words = words_of(whole);
     pos = end + 1;
-    bool is_end = whole.substr(0, end_mark.size()) == end_mark;
-    if (words.empty() && !is_end) continue;
     std::string error;
-    if (!result.commands.empty() && result.commands.back().kind == op::end) {
-      error = "nothing may follow the end line (line " +
-              std::to_string(result.commands.back().line) + ")";
-    } else if (is_end) {
-      command c;
-      if (end_line(whole, line, &c))
-        result.commands.push_back(c);
-      else
-        error = "bad end line: it must read \"# end: N passes, picture HHHHHHHHHHHHHHHH\"";
+    if (whole.size() > max_line_bytes) {
+      error = "longer than " + std::to_string(max_line_bytes) + " bytes";
     } else {
-      line_parser p{line, words, spots, nspots, &result.commands, {}};
-      if (!p.run()) error = p.error;
+      std::vector<std::string_view> words = words_of(whole);
+      bool is_end = whole.substr(0, end_mark.size()) == end_mark;
+      if (words.empty() && !is_end) continue;
+      if (!result.commands.empty() && result.commands.back().kind == op::end) {
+        error = "nothing may follow the end line (line " +
+                std::to_string(result.commands.back().line) + ")";
+      } else if (is_end) {
+        command c;
+        if (end_line(whole, line, &c))
+          result.commands.push_back(c);
+        else
+          error = "bad end line: it must read \"# end: N passes, picture HHHHHHHHHHHHHHHH\"";
+      } else {
+        line_parser p{line, words, spots, nspots, &result, {}};
+        if (!p.run()) error = p.error;
+      }
     }
     if (!error.empty()) {
       result.commands.clear();
