@@ -45,6 +45,9 @@ bool picture_capture_running();
 // gives up its file and ends the run (write_failed()).
 void capture_speaker(unsigned hz);  // the speaker goes to hz (0 = off) now
 void capture_picture();             // a delay or a pass begins: the picture may have changed
+// The picture capture tells the common code when it starts and stops, so
+// that a pass without one pays nothing for it.
+void picture_fed(bool on);
 // Gives up every running capture, leaving nothing under their names: for a
 // run that is refused after they started.
 void captures_discard();

@@ -1,5 +1,5 @@
 // Writing the run's files with every write checked, whole or not at all where
-// the folder allows it.
+// the folder allows it; and telling whether two names are one file.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/text.h"
 
 namespace plat::detail {
 
@@ -217,6 +219,71 @@ void outfile_discard(outfile *f) {
   else if (f->created)
     unlink(f->path.c_str());
   reset(f);
+}
+
+namespace {
+
+// What a name stands for: the file it names where there is one, else the
+// path it would be created at.
+struct identity {
+  bool device = false;  // a device: writing to it harms nothing else
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string resolved;
+};
+
+identity identify(const std::string &path) {
+  identity id;
+  struct stat st {};
+  bool found = path == "-" ? fstat(0, &st) == 0 : stat(path.c_str(), &st) == 0;
+  if (found) {
+    id.device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    return id;
+  }
+  char resolved[PATH_MAX];
+  std::string folder = folder_of(path);
+  id.resolved = realpath(folder.c_str(), resolved) != nullptr
+                    ? std::string(resolved) + "/" + name_of(path)
+                    : path;
+  return id;
+}
+
+bool same(const identity &a, const identity &b) {
+  if (a.device || b.device || a.exists != b.exists) return false;
+  return a.exists ? a.dev == b.dev && a.ino == b.ino : a.resolved == b.resolved;
+}
+
+std::string name_for(const named_file &f) {
+  return f.line > 0 ? "script line " + std::to_string(f.line) : f.who;
+}
+
+}  // namespace
+
+bool files_apart(const std::vector<named_file> &files) {
+  std::vector<identity> ids;
+  for (const named_file &f : files) ids.push_back(identify(f.path));
+  for (size_t b = 0; b < files.size(); b++) {
+    if (!files[b].output) continue;
+    for (size_t a = 0; a < files.size(); a++) {
+      if (a == b || (a > b && files[a].output) || !same(ids[a], ids[b])) continue;
+      // the later of the two is named: the line, or the option given last
+      const named_file &first = a < b ? files[a] : files[b];
+      const named_file &second = a < b ? files[b] : files[a];
+      std::string path = printable(second.path);
+      if (second.line > 0)
+        std::fprintf(stderr, "script line %d: %s and %s name the same file: %s\n", second.line,
+                     second.who.c_str(), name_for(first).c_str(), path.c_str());
+      else
+        std::fprintf(stderr, "quaffomat: %s and %s name the same file: %s\n",
+                     name_for(first).c_str(), second.who.c_str(), path.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace plat::detail

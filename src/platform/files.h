@@ -1,4 +1,4 @@
-// The files a run writes.
+// The files a run writes, and the check that no two files of a run are one.
 // Backends and the common code only; the machine never includes this file.
 //
 // A file is written whole or not at all where it can be: to a temporary name
@@ -54,5 +54,20 @@ bool outfile_close(outfile *f, std::string *why);
 // Gives the file up: closes it and removes the temporary file, or the file
 // itself when it was written in place and did not exist before.
 void outfile_discard(outfile *f);
+
+// One file a run names: the script it reads, or a file it writes, and who
+// names it: an option ("--trace"), or a script line (who "the screenshot").
+struct named_file {
+  std::string path;  // "-": standard input
+  std::string who;
+  int line;  // the script line that names it; 0 for an option
+  bool output;
+};
+
+// Before anything is written: every output against every input and every
+// other output, as the files they name (the same file under two names too;
+// devices such as /dev/null aside). On a clash, one line on stderr names the
+// two and the result is false.
+bool files_apart(const std::vector<named_file> &files);
 
 }  // namespace plat::detail

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/capture.h"
+#include "platform/files.h"
 #include "platform/record.h"
 #include "platform/testhooks.h"
 #include "platform/text.h"
@@ -18,8 +20,11 @@ namespace plat {
 namespace {
 
 const detail::backend *active = &detail::headless_backend;
-FILE *trace_file = nullptr;
-bool lost = false;  // a file of the run could not be written
+bool tracing = false;
+detail::outfile trace_file;
+bool trace_unflushed = false;  // lines written since the last flush
+bool lost = false;             // a file of the run could not be written
+bool feeding_picture = false;  // a picture capture is running
 int hide_count = -1;
 int64_t clock_offset_s = 0;  // what stime() moved the clock by
 bool sounding = false;
@@ -55,16 +60,51 @@ int64_t clock_day_us() {
   return day_us < 0 ? day_us + 86400LL * 1000000 : day_us;
 }
 
+// What could be written of the trace stays; the run ends.
+void trace_lost(const std::string &path, const std::string &why) {
+  std::fprintf(stderr, "quaffomat: cannot write the trace file %s: %s\n", printable(path).c_str(),
+               why.c_str());
+  if (tracing) {
+    trace_file.created = false;
+    detail::outfile_discard(&trace_file);
+  }
+  tracing = false;
+  detail::write_failed();
+}
+
+// Every line traced so far goes to the file: once a pass or a delay, when
+// there are any, so the file can be followed as the run goes.
+void flush_trace() {
+  trace_unflushed = false;
+  if (tracing && !detail::outfile_flush(&trace_file))
+    trace_lost(trace_file.path, std::strerror(trace_file.error));
+}
+
+void close_trace() {
+  if (!tracing) return;
+  tracing = false;
+  std::string path = trace_file.path, why;
+  if (!detail::outfile_close(&trace_file, &why)) trace_lost(path, why);
+}
+
 }  // namespace
 
 namespace detail {
 
 void trace_line(const char *text) {
-  if (trace_file == nullptr) return;
-  std::fprintf(trace_file, "%lld %s\n", static_cast<long long>(active->elapsed_us() / 1000), text);
+  if (!tracing) return;
+  char stamp[32];
+  int n = std::snprintf(stamp, sizeof stamp, "%lld ",
+                        static_cast<long long>(active->elapsed_us() / 1000));
+  outfile_write(&trace_file, stamp, static_cast<size_t>(n));
+  outfile_write(&trace_file, text, std::strlen(text));
+  outfile_write(&trace_file, "\n", 1);
+  trace_unflushed = true;
 }
 
 void write_failed() { lost = true; }
+
+void picture_fed(bool on) { feeding_picture = on; }
 
 void set_time_of_day(int seconds) {
   int64_t now = clock_seconds();
@@ -88,32 +128,35 @@ int start(const config &cfg) {
   clock_offset_s = 0;
   sounding = false;
   lost = false;
-  if (trace_file != nullptr) {
-    std::fclose(trace_file);
-    trace_file = nullptr;
-  }
+  if (tracing) detail::outfile_discard(&trace_file);
+  tracing = false;
+  trace_unflushed = false;
+  // The trace is opened but left as it is until the backend has found
+  // nothing to refuse: it may name the script, or another file of the run.
   if (cfg.trace_path != nullptr) {
-    trace_file = std::fopen(cfg.trace_path, "w");
-    if (trace_file == nullptr) {
-      std::fprintf(stderr, "quaffomat: cannot write the trace file %s: %s\n", cfg.trace_path,
-                   std::strerror(errno));
+    std::string why;
+    if (!detail::outfile_in_place(&trace_file, cfg.trace_path, &why)) {
+      std::fprintf(stderr, "quaffomat: cannot write the trace file %s: %s\n",
+                   printable(cfg.trace_path).c_str(), why.c_str());
       return 2;
     }
+    tracing = true;
   }
   int status = detail::record_open(cfg);
   if (status != 0) {
-    if (trace_file != nullptr) std::fclose(trace_file);
-    trace_file = nullptr;
+    if (tracing) detail::outfile_discard(&trace_file);
+    tracing = false;
     return status;
   }
   detail::catch_signals();
   status = active->start(cfg);
   if (status != 0) {
     detail::record_abandon();
-    if (trace_file != nullptr) std::fclose(trace_file);
-    trace_file = nullptr;
+    if (tracing) detail::outfile_discard(&trace_file);
+    tracing = false;
     return status;
   }
+  if (tracing) detail::outfile_empty(&trace_file);
   detail::record_begin(clock_day_us());
   return 0;
 }
@@ -123,10 +166,7 @@ int finish() {
   int recorded = detail::record_finish(sig != 0);
   active->finish();
   detail::captures_finish();
-  if (trace_file != nullptr) {
-    std::fclose(trace_file);
-    trace_file = nullptr;
-  }
+  close_trace();
   if (lost) return 1;
   return sig != 0 ? 128 + sig : recorded;
 }
@@ -165,7 +205,8 @@ void nosound() {
 void delay(unsigned ms) {
   detail::record_delay(ms);
   if (watcher != nullptr) watcher(watcher_context, ms);
-  detail::capture_picture();
+  if (feeding_picture) detail::capture_picture();
+  if (trace_unflushed) flush_trace();
   if (detail::stop_signal() != 0 || lost) return;
   active->delay(ms);
 }
@@ -236,7 +277,8 @@ void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
 
 void pace() {
   detail::record_pace();
-  detail::capture_picture();
+  if (feeding_picture) detail::capture_picture();
+  if (trace_unflushed) flush_trace();
   active->pace();
 }
 
@@ -247,7 +289,7 @@ void trace_button(int code) {
 }
 
 void trace_message(const char *effect, const char *text) {
-  if (trace_file == nullptr) return;
+  if (!tracing) return;
   char utf8[200];
   cp437_to_utf8(text, utf8, sizeof utf8);
   char line[240];

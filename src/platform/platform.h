@@ -46,9 +46,10 @@ struct config {
 };
 
 // Prepares the chosen backend before anything is drawn: reads and checks the
-// whole script, opens the trace, reaches the display and the audio device.
-// Returns 0 when the machine may run; otherwise it has written one line naming
-// the problem on stderr and returns the exit status to end with (2).
+// whole script, checks that no file of the run is another, opens the trace
+// and the captures, reaches the display and the audio device. Returns 0 when
+// the machine may run; otherwise it has written one line naming the problem
+// on stderr, touched no file, and returns the exit status to end with (2).
 int start(const config &cfg);
 
 // Finishes the trace, the recording and the captures. Called once at the

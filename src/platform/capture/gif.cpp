@@ -159,6 +159,7 @@ void give_up() {
   cap.map = nullptr;
   outfile_discard(&cap.file);
   cap.running = false;
+  picture_fed(false);
 }
 
 }  // namespace
@@ -178,9 +179,12 @@ bool picture_capture_start(const char *path, std::string *why) {
   cap.map = GifMakeMapObject(16, cap.first);
   if (cap.gif != nullptr && cap.map != nullptr) {
     EGifSetGifVersion(cap.gif, true);
+    // The header goes to the file at once: a file that takes no bytes is
+    // refused before the run.
     if (EGifPutScreenDesc(cap.gif, screen_width, screen_height, 8, 0, cap.map) != GIF_ERROR &&
-        put_loop()) {
+        put_loop() && outfile_flush(&cap.file)) {
       cap.running = true;
+      picture_fed(true);
       return true;
     }
     error = cap.gif->Error;
@@ -207,6 +211,7 @@ bool picture_capture_stop(std::string *why) {
   GifFreeMapObject(cap.map);
   cap.map = nullptr;
   cap.running = false;
+  picture_fed(false);
   return outfile_close(&cap.file, why);
 }
 

@@ -107,7 +107,9 @@ bool sound_capture_start(const char *path, std::string *why) {
   info.channels = 1;
   info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
   cap.sound = sf_open_virtual(&vio, SFM_WRITE, &info, nullptr);
-  if (cap.sound == nullptr || cap.file.error != 0) {
+  // The header goes to the file at once: a file that takes no bytes is
+  // refused before the run.
+  if (cap.sound == nullptr || !outfile_flush(&cap.file)) {
     *why = reason("the sound library cannot write it");
     give_up();
     return false;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 
 #include "platform/backend.h"
 #include "platform/capture.h"
+#include "platform/files.h"
 #include "platform/headless/script.h"
 #include "platform/record.h"
 #include "platform/text.h"
@@ -53,9 +55,15 @@ struct headless_state {
   };
   std::vector<alarm> alarms;
   size_t next_alarm = 0;
+  int64_t alarm_us = INT64_MAX;  // when the next one comes
 };
 
 headless_state run;
+
+// When the next of the script's signals comes; never when none is left.
+int64_t next_alarm_us() {
+  return run.next_alarm < run.alarms.size() ? run.alarms[run.next_alarm].at_us : INT64_MAX;
+}
 
 int64_t local_time_of_day_base(int clock_seconds) {
   std::time_t now = std::time(nullptr);
@@ -152,6 +160,20 @@ int script_text(const config &cfg, std::string *text) {
   return 2;
 }
 
+// Every file the run reads and writes, each a file of its own.
+bool files_of_the_run_apart(const config &cfg, const std::vector<script::command> &commands) {
+  std::vector<named_file> files;
+  if (cfg.script_text == nullptr && cfg.script_path != nullptr)
+    files.push_back({cfg.script_path, "--script", 0, false});
+  if (cfg.trace_path != nullptr) files.push_back({cfg.trace_path, "--trace", 0, true});
+  if (cfg.record_path != nullptr) files.push_back({cfg.record_path, "--record", 0, true});
+  if (cfg.wav_path != nullptr) files.push_back({cfg.wav_path, "--wav", 0, true});
+  if (cfg.gif_path != nullptr) files.push_back({cfg.gif_path, "--gif", 0, true});
+  for (const script::command &c : commands)
+    if (c.kind == script::op::screenshot) files.push_back({c.text, "the screenshot", c.line, true});
+  return files_apart(files);
+}
+
 int start(const config &cfg) {
   run = headless_state{};
   run.no_mouse = cfg.no_mouse;
@@ -163,6 +185,7 @@ int start(const config &cfg) {
     std::fprintf(stderr, "script line %d: %s\n", p.error_line, p.error.c_str());
     return 2;
   }
+  if (!files_of_the_run_apart(cfg, p.commands)) return 2;
   for (const script::command &c : p.commands) {
     if (c.kind != script::op::screenshot) continue;
     if (const char *why = screenshot_problem(c.text)) {
@@ -187,6 +210,7 @@ int start(const config &cfg) {
     if (c.kind == script::op::signal) run.alarms.push_back({c.count * 1000, c.sig});
   std::stable_sort(run.alarms.begin(), run.alarms.end(),
                    [](const auto &a, const auto &b) { return a.at_us < b.at_us; });
+  run.alarm_us = next_alarm_us();
   std::copy(p.digits, p.digits + 10, run.digits);
   run.commands = std::move(p.commands);
   if (!run.commands.empty() && run.commands.front().kind == script::op::startclock)
@@ -314,16 +338,16 @@ void finish() {}
 
 // The script's signals due by now.
 void ring() {
-  while (run.next_alarm < run.alarms.size() && run.alarms[run.next_alarm].at_us <= run.now_us)
-    raise(run.alarms[run.next_alarm++].sig);
+  while (next_alarm_us() <= run.now_us) raise(run.alarms[run.next_alarm++].sig);
+  run.alarm_us = next_alarm_us();
 }
 
 bool closed() { return run.done; }
 // A signal that comes during a delay cuts it short, as it wakes a real one.
 void delay(unsigned ms) {
   int64_t end = run.now_us + static_cast<int64_t>(ms) * 1000;
-  if (run.next_alarm < run.alarms.size() && run.alarms[run.next_alarm].at_us <= end) {
-    run.now_us = std::max(run.now_us, run.alarms[run.next_alarm].at_us);
+  if (run.alarm_us <= end) {
+    run.now_us = std::max(run.now_us, run.alarm_us);
     ring();
     return;
   }
@@ -332,7 +356,7 @@ void delay(unsigned ms) {
 
 void pace() {
   run.now_us += pass_us;
-  ring();
+  if (run.alarm_us <= run.now_us) ring();
 }
 int64_t elapsed_us() { return run.now_us; }
 int64_t local_us() { return run.clock_base_us + run.now_us; }

@@ -1,0 +1,195 @@
+// SIGTERM, SIGINT and SIGHUP end the run as QUIT!! does, whenever they come:
+// the farewell, the trace whole up to the signal, the sound file finished,
+// and exit status 128 + the signal. A second signal while ending stops the
+// program at once. The script's `signal` lines deliver them at an exact
+// moment of virtual time; a signal from outside comes whenever it comes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/captures.h"
+#include "support/run.h"
+#include "support/screen.h"
+
+extern char **environ;
+
+namespace {
+
+using testsupport::run_result;
+using testsupport::trace_line;
+
+// A white coffee with two sugars paid with £1: the change is counted out
+// coin by coin, then the drink is served.
+const std::string purchase =
+    "type 206\npush \xC2\xA3"
+    "1\nwait 20000\n";
+
+bool is_farewell(const std::string &out) {
+  return out.rfind("Thanks for using Quaffomat\n", 0) == 0 &&
+         out.find("bribe...\n\n") == out.size() - 10;
+}
+
+TEST(Signals, EndTheRunAsQuitDoesWheneverTheyCome) {
+  run_result whole = testsupport::run_script(purchase, {"--clock", "09:05"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  int64_t coins = -1, pour = -1;
+  for (const trace_line &t : whole.trace) {
+    if (t.text == "tone 200" && coins < 0) coins = t.ms;
+    if (t.text == "tone 40") pour = t.ms;
+  }
+  ASSERT_GT(coins, 0);
+  ASSERT_GT(pour, coins);
+  struct moment {
+    const char *during;
+    int64_t ms;
+  };
+  const moment moments[] = {
+      {"the power-on scroll", 1000},
+      {"the change count-down", coins + 50},
+      {"the pour", pour + 1000},
+      {"the idle passes after it", pour + 6000},
+  };
+  struct sig {
+    const char *name;
+    int number;
+  };
+  const sig signals[] = {{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+  for (const moment &m : moments) {
+    for (const sig &s : signals) {
+      std::string what = std::string("SIG") + s.name + " during " + m.during;
+      std::string wav = testsupport::fresh_path("signal.wav");
+      run_result r =
+          testsupport::run_script(purchase + "signal " + s.name + " " + std::to_string(m.ms) + "\n",
+                                  {"--clock", "09:05", "--wav", wav});
+      EXPECT_EQ(r.status, 128 + s.number) << what;
+      EXPECT_TRUE(is_farewell(r.out)) << what;
+      EXPECT_EQ(r.err, "") << what;
+      // the trace: everything up to the signal as in the whole run, then
+      // only what ending takes, with no time passing
+      size_t before = 0;
+      while (before < whole.trace.size() && whole.trace[before].ms < m.ms) before++;
+      ASSERT_GE(r.trace.size(), before) << what;
+      ASSERT_FALSE(r.trace.empty()) << what;
+      for (size_t i = 0; i < before; i++) EXPECT_EQ(r.trace[i].text, whole.trace[i].text) << what;
+      EXPECT_LE(r.trace.back().ms, m.ms + 1) << what;
+      std::vector<trace_line> tones = r.lines("tone ");
+      if (!tones.empty()) {
+        EXPECT_EQ(tones.back().text, "tone off") << what;  // the speaker is left silent
+      }
+      // the sound file: finished, and as long as the run was
+      testsupport::sound sound = testsupport::read_sound(wav, false);
+      EXPECT_TRUE(sound.ok) << what;
+      EXPECT_NEAR(static_cast<double>(sound.frames), static_cast<double>(m.ms) * 48, 48) << what;
+      unlink(wav.c_str());
+    }
+  }
+}
+
+TEST(Signals, ASecondSignalWhileEndingStopsTheProgramAtOnce) {
+  std::string wav = testsupport::fresh_path("twice.wav");
+  run_result r = testsupport::run_script(purchase + "signal TERM 9000\nsignal INT 9000\n",
+                                         {"--clock", "09:05", "--wav", wav});
+  EXPECT_EQ(r.status, 128 + SIGINT);
+  EXPECT_EQ(r.out, "");                     // no farewell: it never got there
+  EXPECT_NE(access(wav.c_str(), F_OK), 0);  // and no half-written sound file under its name
+}
+
+// The real program running on its own, a script of eleven days ahead of it.
+struct running {
+  std::string script = testsupport::fresh_path("long.script"),
+              trace = testsupport::fresh_path("long.trace"), out = testsupport::fresh_path("out");
+  pid_t pid = -1;
+
+  running() {
+    std::FILE *f = std::fopen(script.c_str(), "w");
+    std::fputs("wait 1000000000\n", f);
+    std::fclose(f);
+    std::vector<std::string> words = {QUAFFOMAT_BIN, "--headless", "--clock", "09:05",
+                                      "--script",    script,       "--trace", trace};
+    std::vector<char *> argv;
+    for (std::string &w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn(&pid, QUAFFOMAT_BIN, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~running() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    for (const std::string &f : {script, trace, out}) unlink(f.c_str());
+  }
+
+  // Waits (up to a minute) until the trace, as the program writes it, holds
+  // the ready message.
+  bool ready() {
+    for (int i = 0; i < 6000; i++) {
+      if (testsupport::read_file(trace).find("message \"Ready To Vend") != std::string::npos)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  int wait_status() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+};
+
+// Every line whole: a time, a space, an event, a line end.
+bool whole_lines(const std::string &text) {
+  if (text.empty() || text.back() != '\n') return false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    size_t digits = at;
+    while (digits < end && text[digits] >= '0' && text[digits] <= '9') digits++;
+    if (digits == at || digits >= end || text[digits] != ' ') return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+TEST(Signals, ASignalFromOutsideEndsTheRunWithTheTraceWhole) {
+  running run;
+  ASSERT_GT(run.pid, 0);
+  // the trace is written as the run goes: it can be followed before the end
+  ASSERT_TRUE(run.ready());
+  kill(run.pid, SIGTERM);
+  int status = run.wait_status();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_TRUE(is_farewell(testsupport::read_file(run.out)));
+  EXPECT_TRUE(whole_lines(testsupport::read_file(run.trace)));
+}
+
+TEST(Signals, AKilledRunLeavesTheTraceUpToItsLastPass) {
+  running run;
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(run.ready());
+  kill(run.pid, SIGKILL);
+  int status = run.wait_status();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // (the kernel may cut short the one write the kill lands in)
+  std::string trace = testsupport::read_file(run.trace);
+  trace.erase(trace.rfind('\n') + 1);
+  EXPECT_TRUE(whole_lines(trace));
+  EXPECT_EQ(trace.rfind("0 palette 58 63 40 19\n", 0), 0u);
+  EXPECT_NE(trace.find("message \"Ready To Vend"), std::string::npos);
+}
+
+}  // namespace
