@@ -22,9 +22,10 @@ namespace {
 const detail::backend *active = &detail::headless_backend;
 bool tracing = false;
 detail::outfile trace_file;
-bool trace_unflushed = false;  // lines written since the last flush
-bool lost = false;             // a file of the run could not be written
-bool feeding_picture = false;  // a picture capture is running
+bool lost = false;  // a file of the run could not be written
+// What a delay or a pass must see to: one test for both when neither is due.
+enum : unsigned { picture_fed_bit = 1, trace_unflushed_bit = 2 };
+unsigned attention = 0;
 int hide_count = -1;
 int64_t clock_offset_s = 0;  // what stime() moved the clock by
 bool sounding = false;
@@ -75,9 +76,15 @@ void trace_lost(const std::string &path, const std::string &why) {
 // Every line traced so far goes to the file: once a pass or a delay, when
 // there are any, so the file can be followed as the run goes.
 void flush_trace() {
-  trace_unflushed = false;
+  attention &= ~trace_unflushed_bit;
   if (tracing && !detail::outfile_flush(&trace_file))
     trace_lost(trace_file.path, std::strerror(trace_file.error));
+}
+
+// A new picture for the picture capture, and the trace's new lines to its file.
+void attend() {
+  if (attention & picture_fed_bit) detail::capture_picture();
+  if (attention & trace_unflushed_bit) flush_trace();
 }
 
 void close_trace() {
@@ -99,12 +106,14 @@ void trace_line(const char *text) {
   outfile_write(&trace_file, stamp, static_cast<size_t>(n));
   outfile_write(&trace_file, text, std::strlen(text));
   outfile_write(&trace_file, "\n", 1);
-  trace_unflushed = true;
+  attention |= trace_unflushed_bit;
 }
 
 void write_failed() { lost = true; }
 
-void picture_fed(bool on) { feeding_picture = on; }
+void picture_fed(bool on) {
+  attention = on ? attention | picture_fed_bit : attention & ~picture_fed_bit;
+}
 
 void set_time_of_day(int seconds) {
   int64_t now = clock_seconds();
@@ -130,7 +139,7 @@ int start(const config &cfg) {
   lost = false;
   if (tracing) detail::outfile_discard(&trace_file);
   tracing = false;
-  trace_unflushed = false;
+  attention &= ~trace_unflushed_bit;
   // The trace is opened but left as it is until the backend has found
   // nothing to refuse: it may name the script, or another file of the run.
   if (cfg.trace_path != nullptr) {
@@ -205,8 +214,7 @@ void nosound() {
 void delay(unsigned ms) {
   detail::record_delay(ms);
   if (watcher != nullptr) watcher(watcher_context, ms);
-  if (feeding_picture) detail::capture_picture();
-  if (trace_unflushed) flush_trace();
+  if (attention != 0) attend();
   if (detail::stop_signal() != 0 || lost) return;
   active->delay(ms);
 }
@@ -277,8 +285,7 @@ void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
 
 void pace() {
   detail::record_pace();
-  if (feeding_picture) detail::capture_picture();
-  if (trace_unflushed) flush_trace();
+  if (attention != 0) attend();
   active->pace();
 }
 
