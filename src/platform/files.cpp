@@ -233,10 +233,11 @@ struct identity {
   std::string resolved;
 };
 
-identity identify(const std::string &path) {
+identity identify(const named_file &f) {
+  const std::string &path = f.path;
   identity id;
   struct stat st {};
-  bool found = path == "-" ? fstat(0, &st) == 0 : stat(path.c_str(), &st) == 0;
+  bool found = !f.output && path == "-" ? fstat(0, &st) == 0 : stat(path.c_str(), &st) == 0;
   if (found) {
     id.device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
     id.exists = true;
@@ -265,7 +266,7 @@ std::string name_for(const named_file &f) {
 
 bool files_apart(const std::vector<named_file> &files) {
   std::vector<identity> ids;
-  for (const named_file &f : files) ids.push_back(identify(f.path));
+  for (const named_file &f : files) ids.push_back(identify(f));
   for (size_t b = 0; b < files.size(); b++) {
     if (!files[b].output) continue;
     for (size_t a = 0; a < files.size(); a++) {

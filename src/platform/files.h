@@ -58,7 +58,7 @@ void outfile_discard(outfile *f);
 // One file a run names: the script it reads, or a file it writes, and who
 // names it: an option ("--trace"), or a script line (who "the screenshot").
 struct named_file {
-  std::string path;  // "-": standard input
+  std::string path;  // "-" for the script: standard input
   std::string who;
   int line;  // the script line that names it; 0 for an option
   bool output;

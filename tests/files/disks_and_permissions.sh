@@ -110,6 +110,14 @@ chmod 644 "$work/shot.script"
 run "a screenshot into a read-only folder" 2 \
   "script line 1: cannot write the screenshot $work/ro/new.png: its folder is not writable" \
   "${as_user[@]}" "$bin" --headless --script "$work/shot.script"
+printf 'yesterday\n' >"$work/rw/r.png"
+chmod 444 "$work/rw/r.png"
+printf 'screenshot %s\n' "$work/rw/r.png" >"$work/ro-shot.script"
+chmod 644 "$work/ro-shot.script"
+run "a read-only screenshot" 2 \
+  "script line 1: cannot write the screenshot $work/rw/r.png: it is not writable" \
+  "${as_user[@]}" "$bin" --headless --script "$work/ro-shot.script"
+[ "$(cat "$work/rw/r.png")" = yesterday ] || fail "the read-only screenshot was changed"
 chmod 755 "$work/ro"
 
 # The script on standard input is the same file as the trace asked for.

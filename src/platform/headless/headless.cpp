@@ -120,7 +120,7 @@ reading read_script(const char *path, std::string *text, int *line) {
 }
 
 // Why a screenshot could not be written to path, or null when it can be: a
-// new file beside it that takes its place, or else the file itself.
+// file that is there must take writing; a new one needs a folder that takes it.
 const char *screenshot_problem(const std::string &path) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -128,8 +128,8 @@ const char *screenshot_problem(const std::string &path) {
   bool exists = stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return "it is a folder";
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "no such folder";
-  if (access(folder.c_str(), W_OK) != 0 && !(exists && access(path.c_str(), W_OK) == 0))
-    return "its folder is not writable";
+  if (exists && access(path.c_str(), W_OK) != 0) return "it is not writable";
+  if (access(folder.c_str(), W_OK) != 0 && !exists) return "its folder is not writable";
   return nullptr;
 }
 
