@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture.h"
 #include "platform/platform.h"
 #include "support/run.h"
 
@@ -198,4 +199,36 @@ TEST(Captures, ASoundFilePastFourGibibytesIsRf64WithItsSizesRight) {
   EXPECT_EQ(u64(20), static_cast<uint64_t>(st.st_size) - 8);  // the whole file
   EXPECT_EQ(u64(28), static_cast<uint64_t>(frames) * 2);      // the samples
   std::remove(path.c_str());
+}
+
+// The capture keys' names: one more than the highest of their kind in the
+// current folder; and a picture at any size as an RGB PNG.
+TEST(Captures, TheCaptureKeysNextNameAndAnRgbPicture) {
+  std::string dir = testsupport::fresh_path("keys");
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  for (const char *name : {"quaffomat-001.png", "quaffomat-007.png", "quaffomat-012.wav",
+                           "quaffomat-x.png", "quaffomat-050.png.part"})
+    std::fclose(std::fopen(name, "w"));
+  EXPECT_EQ(plat::detail::next_capture_name("png"), "quaffomat-008.png");
+  EXPECT_EQ(plat::detail::next_capture_name("wav"), "quaffomat-013.wav");
+  EXPECT_EQ(plat::detail::next_capture_name("gif"), "quaffomat-001.gif");
+
+  std::vector<uint8_t> rgb(3 * 5 * 3);
+  for (size_t i = 0; i < rgb.size(); i++) rgb[i] = static_cast<uint8_t>(i * 17);
+  std::string why;
+  ASSERT_TRUE(plat::detail::save_rgb_png("wide.png", rgb.data(), 5, 3, &why)) << why;
+  testsupport::png_kind k = testsupport::read_png_kind("wide.png");
+  EXPECT_TRUE(k.ok && !k.palette && k.width == 5 && k.height == 3 && k.bit_depth == 8);
+  EXPECT_TRUE(testsupport::read_png("wide.png").rgb == rgb);
+  EXPECT_FALSE(plat::detail::save_rgb_png("no-such-folder/x.png", rgb.data(), 5, 3, &why));
+  EXPECT_EQ(why, "No such file or directory");
+
+  for (const char *name : {"quaffomat-001.png", "quaffomat-007.png", "quaffomat-012.wav",
+                           "quaffomat-x.png", "quaffomat-050.png.part", "wide.png"})
+    unlink(name);
+  ASSERT_EQ(chdir(here), 0);
+  rmdir(dir.c_str());
 }
