@@ -2,15 +2,15 @@
 // its recording's last line.
 #include "platform/record.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/headless/script.h"
+#include "platform/text.h"
 
 namespace plat::detail {
 
@@ -62,9 +62,8 @@ struct clock_span {
 };
 
 struct recorder {
-  FILE *file = nullptr;
-  const char *path = nullptr;
-  bool write_failed = false;
+  bool writing = false;    // a recording is open and nothing has failed
+  outfile file;            // written as it goes, like the trace
   bool unflushed = false;  // lines written since the last flush
 
   replay_clock replay;
@@ -84,32 +83,33 @@ struct recorder {
 
 recorder rec;
 
-void write_failure() {
-  if (!rec.write_failed)
-    std::fprintf(stderr, "quaffomat: cannot write the recording %s: %s\n", rec.path,
-                 std::strerror(errno != 0 ? errno : EIO));
-  rec.write_failed = true;
-  if (rec.file != nullptr) std::fclose(rec.file);
-  rec.file = nullptr;
+// What could be written stays; the run ends as after a failed trace.
+void write_failure(const std::string &why) {
+  std::fprintf(stderr, "quaffomat: cannot write the recording %s: %s\n",
+               printable(rec.file.path).c_str(), why.c_str());
+  rec.file.created = false;
+  outfile_discard(&rec.file);
+  rec.writing = false;
+  write_failed();
 }
 
-// One line of the recording; a failed write ends the recording.
+// One line of the recording.
 __attribute__((format(printf, 1, 2))) void put(const char *format, ...) {
-  if (rec.file == nullptr) return;
-  errno = 0;
+  if (!rec.writing) return;
+  char line[128];
   std::va_list args;
   va_start(args, format);
-  int n = std::vfprintf(rec.file, format, args);
+  int n = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  if (n < 0) return;
+  outfile_write(&rec.file, line, std::strlen(line));
   rec.unflushed = true;
-  if (n < 0) write_failure();
 }
 
 void flush() {
-  if (rec.file == nullptr || !rec.unflushed) return;
-  errno = 0;
+  if (!rec.writing || !rec.unflushed) return;
   rec.unflushed = false;
-  if (std::fflush(rec.file) != 0) write_failure();
+  if (!outfile_flush(&rec.file)) write_failure(std::strerror(rec.file.error));
 }
 
 void put_time(const char *command, int64_t second_of_day) {
@@ -206,55 +206,36 @@ void narrow(int64_t second_of_day, bool seconds) {
   rec.replay.offset_s = s.chosen;
 }
 
-bool same_file(const char *a, const char *b) {
-  if (a == nullptr || b == nullptr) return false;
-  if (std::strcmp(a, b) == 0) return true;
-  struct stat sa = {};
-  struct stat sb = {};
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 }  // namespace
 
 int record_open(const config &cfg) {
-  if (rec.file != nullptr) std::fclose(rec.file);
+  if (rec.writing) outfile_discard(&rec.file);
   rec = recorder{};
   if (cfg.record_path == nullptr) return 0;
-  const char *script = cfg.script_path != nullptr && std::strcmp(cfg.script_path, "-") != 0
-                           ? cfg.script_path
-                           : nullptr;
-  const char *other = same_file(cfg.record_path, script)           ? "the script"
-                      : same_file(cfg.record_path, cfg.trace_path) ? "the trace"
-                      : same_file(cfg.record_path, cfg.wav_path)   ? "the sound file"
-                                                                   : nullptr;
-  if (other != nullptr) {
-    std::fprintf(stderr, "quaffomat: the recording %s would overwrite %s\n", cfg.record_path,
-                 other);
+  std::string why;
+  if (!outfile_in_place(&rec.file, cfg.record_path, &why)) {
+    std::fprintf(stderr, "quaffomat: cannot write the recording %s: %s\n",
+                 printable(cfg.record_path).c_str(), why.c_str());
     return 2;
   }
-  rec.path = cfg.record_path;
-  rec.file = std::fopen(rec.path, "w");
-  if (rec.file == nullptr) {
-    std::fprintf(stderr, "quaffomat: cannot write the recording %s: %s\n", rec.path,
-                 std::strerror(errno));
-    return 2;
-  }
-  put("# A session of the machine; quaffomat --headless --script FILE replays it.\n");
-  flush();
-  return rec.write_failed ? 2 : 0;
+  rec.writing = true;
+  return 0;
 }
 
 void record_begin(int64_t day_us) {
+  if (rec.writing) {
+    outfile_empty(&rec.file);
+    put("# A session of the machine; quaffomat --headless --script FILE replays it.\n");
+    flush();
+  }
   rec.replay = replay_clock{};
   rec.replay.offset_s = floor_div(day_us, second_us);
   begin_span();
 }
 
 void record_abandon() {
-  if (rec.file == nullptr) return;
-  std::fclose(rec.file);
-  rec.file = nullptr;
-  std::remove(rec.path);
+  if (rec.writing) outfile_discard(&rec.file);
+  rec.writing = false;
 }
 
 void record_pace() { rec.replay.now_us += pass_us; }
@@ -263,7 +244,7 @@ void record_delay(unsigned ms) { rec.replay.now_us += static_cast<int64_t>(ms) *
 
 void record_reading(uint16_t buttons, int16_t x, int16_t y) {
   rec.passes++;
-  if (rec.file == nullptr) return;
+  if (!rec.writing) return;
   end_span();
   rec.have_reading = true;
   rec.reading = pointer{static_cast<uint8_t>(buttons & 1), x, y};
@@ -271,37 +252,36 @@ void record_reading(uint16_t buttons, int16_t x, int16_t y) {
 }
 
 void record_clock_read(int64_t day_us, bool seconds) {
-  if (rec.file == nullptr) return;
+  if (!rec.writing) return;
   narrow(day_us / second_us, seconds);
 }
 
 void record_stime(int32_t t) {
-  if (rec.file == nullptr) return;
+  if (!rec.writing) return;
   // The replay's stime() moves its clock to t, keeping its own sub-second.
   rec.replay.offset_s = modulo(static_cast<int64_t>(t) - rec.replay.whole_seconds(), day_s);
   rec.span.clock_set = true;
 }
 
 int record_finish(bool signalled) {
-  int status = rec.write_failed ? 2 : 0;
-  bool writing = rec.file != nullptr;
-  uint64_t picture = writing || rec.expecting ? picture_digest() : 0;
-  if (writing) {
+  uint64_t picture = rec.writing || rec.expecting ? picture_digest() : 0;
+  if (rec.writing) {
     end_span();
     put_run();
     put("# end: %lld passes, picture %016llx\n", static_cast<long long>(rec.passes),
         static_cast<unsigned long long>(picture));
     flush();
-    if (rec.file != nullptr) {
-      errno = 0;
-      if (std::fclose(rec.file) != 0) {
-        rec.file = nullptr;
-        write_failure();
-      }
-      rec.file = nullptr;
-    }
-    if (rec.write_failed) status = 2;
   }
+  if (rec.writing) {
+    rec.writing = false;
+    std::string path = rec.file.path, why;
+    if (!outfile_close(&rec.file, &why)) {
+      std::fprintf(stderr, "quaffomat: cannot write the recording %s: %s\n",
+                   printable(path).c_str(), why.c_str());
+      write_failed();
+    }
+  }
+  int status = 0;
   if (rec.expecting && !signalled &&
       (rec.passes != rec.want_passes || picture != rec.want_picture)) {
     std::fprintf(stderr,
@@ -310,7 +290,7 @@ int record_finish(bool signalled) {
                  rec.want_line, static_cast<long long>(rec.passes),
                  static_cast<unsigned long long>(picture), static_cast<long long>(rec.want_passes),
                  static_cast<unsigned long long>(rec.want_picture));
-    if (status == 0) status = 1;
+    status = 1;
   }
   rec = recorder{};
   return status;

@@ -26,9 +26,10 @@
 
 namespace plat::detail {
 
-// Before the backend starts: opens cfg.record_path when it is set, refusing a
-// file that is also the script, the trace or the sound capture. 0, or the
-// exit status to end with (2) after one line on stderr.
+// Before the backend starts: opens cfg.record_path when it is set, leaving
+// what it holds until record_begin() (the backend checks first that no other
+// file of the run is the same). 0, or the exit status to end with (2) after
+// one line on stderr.
 int record_open(const config &cfg);
 // The backend has started; the clock shows day_us microseconds into the day.
 void record_begin(int64_t day_us);
@@ -47,8 +48,9 @@ void record_clock_read(int64_t day_us, bool seconds);
 void record_stime(int32_t t);
 
 // The run is over: the recording gets its last lines, and a replay is checked
-// against the figures it expected. 0, 1 when the replay ended otherwise, or 2
-// when the recording could not be written; each after one line on stderr.
+// against the figures it expected. 0, or 1 when the replay ended otherwise,
+// after one line on stderr. A recording that cannot be written is a lost
+// file of the run, as a trace would be (write_failed()).
 int record_finish(bool signalled);
 
 // The script being run ends with the recording's last line, from script line

@@ -163,11 +163,9 @@ TEST(Record, TheRecordingNeverTakesTheScriptOrAnotherOutputAndAFailedWriteIsAnEr
   };
   const refused cases[] = {
       {{"--script", script, "--record", script},
-       "quaffomat: the recording " + script + " would overwrite the script\n"},
+       "quaffomat: --script and --record name the same file: " + script + "\n"},
       {{"--script", script, "--trace", trace, "--record", trace},
-       "quaffomat: the recording " + trace + " would overwrite the trace\n"},
-      {{"--record", "/dev/full"},
-       "quaffomat: cannot write the recording /dev/full: No space left on device\n"},
+       "quaffomat: --trace and --record name the same file: " + trace + "\n"},
       {{"--record", fresh_path("none") + "/rec.script"}, "No such file or directory\n"},
   };
   for (const refused &c : cases) {
@@ -180,6 +178,11 @@ TEST(Record, TheRecordingNeverTakesTheScriptOrAnotherOutputAndAFailedWriteIsAnEr
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(read_file(script), "push On\n");
+
+  // A recording that cannot be written ends the run, as a lost trace does.
+  run_result r = run_program({"--headless", "--script", script, "--record", "/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quaffomat: cannot write the recording /dev/full: No space left on device\n");
 }
 
 }  // namespace
