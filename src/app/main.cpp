@@ -43,6 +43,7 @@ int main(int argc, char **argv) {
   buttonspots(spots);
   cfg.spots = spots;
   cfg.nspots = AmountOfButtons;
+  cfg.sound_switch = &m.snd;
   int status = plat::start(cfg);
   if (status != 0) return status;
 

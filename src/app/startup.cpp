@@ -35,8 +35,13 @@ void poweronmessage() {
 void buttonspots(plat::button_spot *spots) {
   for (int c = 1; c <= AmountOfButtons; c++) {
     const buttonlayout &b = buttonlayouts[c];
-    spots[c - 1] = {b.label, static_cast<int16_t>((b.x1 + b.x2) / 2),
-                    static_cast<int16_t>((b.y1 + b.y2) / 2)};
+    spots[c - 1] = {b.label,
+                    static_cast<int16_t>((b.x1 + b.x2) / 2),
+                    static_cast<int16_t>((b.y1 + b.y2) / 2),
+                    b.x1,
+                    b.y1,
+                    b.x2,
+                    b.y2};
   }
 }
 

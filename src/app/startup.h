@@ -5,8 +5,9 @@
 #include "app/machine.h"
 #include "platform/platform.h"
 
-// The label and the centre of every live button's face, in button order
-// (AmountOfButtons entries), for a script that pushes buttons by label.
+// The label, the centre and the face of every live button, in button order
+// (AmountOfButtons entries), for a script that pushes buttons by label and a
+// backend that works them by keys.
 void buttonspots(plat::button_spot *spots);
 
 // Opens the screen, recolours six colour indices, resets the mouse, builds

@@ -1,11 +1,11 @@
 // What each backend supplies to the platform's common code, and what the
 // common code offers the backends. Machine code never includes this file.
 //
-// A backend is a folder of its own (window/, headless/) holding one table of
-// this type at the end of its main file, filled with designated initialisers
-// from functions of the same names: `.delay = delay` in window/window.cpp is
-// the window's delay(). The common code (platform.cpp) calls the table of the
-// backend that start() chose, and only through it.
+// A backend is a folder of its own (window/, headless/, browser/) holding one
+// table of this type at the end of its main file, filled with designated
+// initialisers from functions of the same names: `.delay = delay` in
+// window/window.cpp is the window's delay(). The common code (platform.cpp)
+// calls the table of the backend that start() chose, and only through it.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +34,18 @@ struct backend {
   int16_t (*mouse_reset)();
   void (*mouse_state)(uint16_t *buttons, int16_t *x, int16_t *y);
   void (*cursor)(bool visible);  // the hide count has crossed 0
+  // Null, or where each event goes as it is recorded, trace file or not: the
+  // line as the trace writes it (time stamp first) and, for a message, the
+  // text shown in UTF-8 (null for other events).
+  void (*traced)(const char *line, const char *message) = nullptr;
 };
 
-// The backends this build has: the headless one always; the window when the
-// build has SDL2 (QUAFFOMAT_WITH_WINDOW).
+// The backends this build has: the headless one, and the window when the
+// build has SDL2 (QUAFFOMAT_WITH_WINDOW); a build for the web has only the
+// browser (QUAFFOMAT_WITH_BROWSER).
 extern const backend headless_backend;
 extern const backend window_backend;
+extern const backend browser_backend;
 
 // Resets the screen to colour 0, the default palette and drawing state.
 void screen_reset();

@@ -19,7 +19,11 @@ namespace plat {
 
 namespace {
 
+#if QUAFFOMAT_WITH_BROWSER
+const detail::backend *active = &detail::browser_backend;
+#else
 const detail::backend *active = &detail::headless_backend;
+#endif
 bool tracing = false;
 detail::outfile trace_file;
 bool lost = false;  // a file of the run could not be written
@@ -36,15 +40,48 @@ void *watcher_context = nullptr;
 const detail::backend *backend_of(backend_kind kind) {
   switch (kind) {
     case backend_kind::headless:
+#if QUAFFOMAT_WITH_BROWSER
+      return nullptr;
+#else
       return &detail::headless_backend;
+#endif
     case backend_kind::window:
 #if QUAFFOMAT_WITH_WINDOW
       return &detail::window_backend;
 #else
       return nullptr;
 #endif
+    case backend_kind::browser:
+#if QUAFFOMAT_WITH_BROWSER
+      return &detail::browser_backend;
+#else
+      return nullptr;
+#endif
   }
   return nullptr;
+}
+
+// Whether events are traced: to the trace file, or to a backend that takes them.
+bool tracing_events() { return tracing || active->traced != nullptr; }
+
+// One event, stamped with the time: to the trace file when one is open, and to
+// the backend when it takes events; message is the text of a message.
+void trace_event(const char *event, const char *message) {
+  if (!tracing_events()) return;
+  char stamp[32];
+  int n = std::snprintf(stamp, sizeof stamp, "%lld ",
+                        static_cast<long long>(active->elapsed_us() / 1000));
+  if (tracing) {
+    detail::outfile_write(&trace_file, stamp, static_cast<size_t>(n));
+    detail::outfile_write(&trace_file, event, std::strlen(event));
+    detail::outfile_write(&trace_file, "\n", 1);
+    attention |= trace_unflushed_bit;
+  }
+  if (active->traced != nullptr) {
+    char line[280];
+    std::snprintf(line, sizeof line, "%s%s", stamp, event);
+    active->traced(line, message);
+  }
 }
 
 int64_t clock_seconds() {
@@ -98,16 +135,7 @@ void close_trace() {
 
 namespace detail {
 
-void trace_line(const char *text) {
-  if (!tracing) return;
-  char stamp[32];
-  int n = std::snprintf(stamp, sizeof stamp, "%lld ",
-                        static_cast<long long>(active->elapsed_us() / 1000));
-  outfile_write(&trace_file, stamp, static_cast<size_t>(n));
-  outfile_write(&trace_file, text, std::strlen(text));
-  outfile_write(&trace_file, "\n", 1);
-  attention |= trace_unflushed_bit;
-}
+void trace_line(const char *text) { trace_event(text, nullptr); }
 
 void write_failed() { lost = true; }
 
@@ -125,7 +153,12 @@ void set_time_of_day(int seconds) {
 }  // namespace detail
 
 int start(const config &cfg) {
+#if QUAFFOMAT_WITH_BROWSER
+  // A page is the one place this build can show the machine.
+  const detail::backend *chosen = backend_of(backend_kind::browser);
+#else
   const detail::backend *chosen = backend_of(cfg.backend);
+#endif
   if (chosen == nullptr) {
     std::fprintf(stderr,
                  "quaffomat: this build has no window (it was made without SDL2); run it with "
@@ -296,12 +329,12 @@ void trace_button(int code) {
 }
 
 void trace_message(const char *effect, const char *text) {
-  if (!tracing) return;
+  if (!tracing_events()) return;
   char utf8[200];
   cp437_to_utf8(text, utf8, sizeof utf8);
   char line[240];
   std::snprintf(line, sizeof line, "%s \"%s\"", effect, utf8);
-  detail::trace_line(line);
+  trace_event(line, utf8);
 }
 
 int64_t elapsed_us() { return active->elapsed_us(); }

@@ -4,8 +4,9 @@
 //
 // Two backends implement it, chosen at run time by start(): `window` (a real
 // desktop window with sound) and `headless` (memory only, virtual time, driven
-// by a script). The machine only ever calls into this header; nothing here
-// calls back into the machine.
+// by a script); a build for the web has a third and only that one, `browser`
+// (the machine in a web page). The machine only ever calls into this header;
+// nothing here calls back into the machine.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +19,16 @@ constexpr int screen_height = 480;
 // ---------------------------------------------------------------------------
 // Choosing and starting a backend
 
-enum class backend_kind { window, headless };
+enum class backend_kind { window, headless, browser };
 
-// Where a push button sits, for the script's `push LABEL`: the label exactly
-// as printed on the button (code page 437) and the centre of its face.
+// Where a push button sits, for the script's `push LABEL` and for a backend
+// that works buttons by keys or lays its own controls over them: the label
+// exactly as printed on the button (code page 437), the centre of its face,
+// and the face itself, both corners included.
 struct button_spot {
   const char *label;
   int16_t x, y;
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
 struct config {
@@ -43,6 +47,9 @@ struct config {
   bool no_mouse = false;
   const button_spot *spots = nullptr;  // button labels the script may push
   int nspots = 0;
+  // The machine's own sound switch (1 on, 0 off), for a backend whose one key
+  // works On or Off, whichever would change it; null when there is none.
+  const int16_t *sound_switch = nullptr;
 };
 
 // Prepares the chosen backend before anything is drawn: reads and checks the
