@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the machine needs on Debian 12:
 #   deps.sh build   what building and running it needs
+#   deps.sh web     that, and what building and serving the page for the web needs
 #   deps.sh test    that, and what the tests, benchmarks and fuzzers need
 set -euo pipefail
 
@@ -11,17 +12,22 @@ set -euo pipefail
 build=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev libpng-dev libgif-dev libsndfile1-dev
        console-setup-linux)
 
+# The page: Debian's emscripten, node-acorn for its JavaScript tools, and
+# Python to serve the page.
+web=(emscripten node-acorn python3)
+
 # The tests: GoogleTest and Google Benchmark, a virtual X display and the tools
-# that work and read a window, clang for the fuzzers, and the checkers of the
-# installed desktop entry and manual page.
+# that work and read a window, clang for the fuzzers, the checkers of the
+# installed desktop entry and manual page, and Chromium for the page's test.
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils libx11-dev clang
-      libclang-rt-14-dev desktop-file-utils groff-base man-db)
+      libclang-rt-14-dev desktop-file-utils groff-base man-db chromium)
 
 case "${1:-}" in
   build) packages=("${build[@]}") ;;
-  test) packages=("${build[@]}" "${test[@]}") ;;
+  web) packages=("${build[@]}" "${web[@]}") ;;
+  test) packages=("${build[@]}" "${web[@]}" "${test[@]}") ;;
   *)
-    echo "usage: deps.sh build|test" >&2
+    echo "usage: deps.sh build|web|test" >&2
     exit 2
     ;;
 esac

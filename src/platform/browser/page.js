@@ -1,0 +1,281 @@
+// The page's half of the browser backend, put before the machine's code (its
+// --pre-js): the canvas and its size, touch and pen, the map of buttons for
+// keyboards and screen readers, the live region, the sound, the trace and the
+// farewell. The backend's EM_JS functions call quaffomatPage; it calls back
+// only the two input functions the backend exports (_quaffomat_pointer and
+// _quaffomat_tap).
+
+// The page's settings (config.js, beside index.html) stand where the
+// environment stands for the program on a desktop: the machine reads and
+// checks them as it reads and checks its environment.
+Module['preRun'] = [function () {
+  var settings = window.quaffomatSettings;
+  if (typeof settings != 'object' || settings === null) return;
+  Object.keys(settings).forEach(function (name) {
+    if (/^QUAFFOMAT_/.test(name)) ENV[name] = String(settings[name]);
+  });
+}];
+// What the machine prints on the text screen is its farewell.
+Module['print'] = function (text) {
+  console.log(text);
+  quaffomatPage.farewell(text);
+};
+// What it writes on stderr is a problem the page shows in one line.
+Module['printErr'] = function (text) {
+  console.warn(text);
+  quaffomatPage.problem(text);
+};
+
+var quaffomatPage = {
+  width: 640,
+  height: 480,
+  canvas: null,
+  context: null,
+  image: null,
+  controls: [],  // the map's buttons, in the machine's button order
+  keys: [],      // the keys that work buttons, for the help line
+  listeners: [],
+  audio: null,   // made on the first press or key
+  hz: 0,         // the tone the machine has on now
+
+  // Finds the page's canvas and takes the page's input. Returns -1 when the
+  // page has no canvas #screen, else 1 when the address asks for the trace
+  // (?trace) and 0 when not.
+  open: function () {
+    var canvas = document.getElementById('screen');
+    if (!canvas || !canvas.getContext) return -1;
+    var page = this;
+    this.canvas = canvas;
+    this.context = canvas.getContext('2d', {alpha: false});
+    this.fit();
+    this.listen(window, 'resize', function () { page.fit(); });
+    // Touch and pen work the machine as the mouse does, through the same
+    // press and release; the mouse itself comes through the backend's own
+    // mouse callbacks. Stopping the pointer's default keeps the browser from
+    // making mouse events of it too.
+    var pointer = function (what) {
+      return function (e) {
+        if (e.pointerType == 'mouse' || !e.isPrimary) return;
+        if (what == 1) e.preventDefault();
+        var p = page.point(e.clientX, e.clientY);
+        _quaffomat_pointer(what, p >> 16, p & 0xffff);
+      };
+    };
+    this.listen(canvas, 'pointerdown', pointer(1));
+    this.listen(window, 'pointermove', pointer(0));
+    this.listen(window, 'pointerup', pointer(2));
+    this.listen(window, 'pointercancel', pointer(2));
+    this.listen(canvas, 'contextmenu', function (e) { e.preventDefault(); });
+    // A browser lets a page sound only after a gesture: the first press or
+    // key wakes the sound.
+    ['pointerdown', 'pointerup', 'keydown', 'touchend'].forEach(function (type) {
+      page.listen(window, type, function () { page.wake(); }, true);
+    });
+    var tracing = new URLSearchParams(location.search).has('trace');
+    if (tracing) window.quaffomatTrace = [];
+    return tracing ? 1 : 0;
+  },
+
+  listen: function (target, type, fn, capture) {
+    target.addEventListener(type, fn, !!capture);
+    this.listeners.push([target, type, fn, !!capture]);
+  },
+
+  // The canvas at the largest whole multiple of its pixels (in the screen's
+  // own pixels) that fits the page with the lines below it, as wide as the
+  // canvas; on a page too small for the canvas at its own size, as large as
+  // fits. The shape never changes.
+  fit: function () {
+    var below = ['help', 'problem'].map(function (id) { return document.getElementById(id); })
+                    .filter(function (e) { return e && !e.hidden; });
+    var ratio = window.devicePixelRatio || 1;
+    var roomw = document.documentElement.clientWidth - 16;
+    // The height left for the canvas once the lines below it are as wide as it.
+    var roomh = function (cssw) {
+      var h = window.innerHeight - 32;
+      below.forEach(function (e) {
+        e.style.maxWidth = Math.max(cssw, 320) + 'px';
+        h -= e.getBoundingClientRect().height;
+      });
+      return h;
+    };
+    var scale = 0;
+    for (var whole = Math.floor(roomw * ratio / this.width); whole >= ratio && !scale; whole--) {
+      if (this.height * whole / ratio <= roomh(this.width * whole / ratio)) scale = whole / ratio;
+    }
+    if (!scale) {
+      var w = Math.min(roomw, this.width);
+      scale = Math.max(Math.min(w / this.width, roomh(w) / this.height), 0.1);
+      roomh(this.width * scale);
+    }
+    this.canvas.style.width = this.width * scale + 'px';
+    this.canvas.style.height = this.height * scale + 'px';
+  },
+
+  // The screen pixel under a point of the page, as x * 65536 + y; off the
+  // canvas, the nearest pixel on its edge.
+  point: function (clientx, clienty) {
+    var r = this.canvas.getBoundingClientRect();
+    var x = Math.floor((clientx - r.left) * this.width / r.width);
+    var y = Math.floor((clienty - r.top) * this.height / r.height);
+    x = Math.min(Math.max(x, 0), this.width - 1);
+    y = Math.min(Math.max(y, 0), this.height - 1);
+    return x * 65536 + y;
+  },
+
+  // Puts the picture, 640 x 480 RGBA at rgba in the machine's memory.
+  put: function (rgba) {
+    if (!this.image || this.image.data.buffer !== HEAPU8.buffer)
+      this.image = new ImageData(
+          new Uint8ClampedArray(HEAPU8.buffer, rgba, this.width * this.height * 4), this.width,
+          this.height);
+    this.context.putImageData(this.image, 0, 0);
+  },
+
+  cursor: function (visible) { this.canvas.style.cursor = visible ? '' : 'none'; },
+
+  // The local time of day in milliseconds, counted as if local time were UTC.
+  localms: function () {
+    var d = new Date();
+    return d.getTime() - d.getTimezoneOffset() * 60000;
+  },
+
+  // One invisible, focusable button over a button's face, named by its label
+  // and acting through the same press and release as a click on it.
+  addcontrol: function (spot, label, x1, y1, x2, y2, keys) {
+    var b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'control';
+    b.textContent = label;
+    if (keys) b.setAttribute('aria-keyshortcuts', keys);
+    b.style.left = 100 * x1 / this.width + '%';
+    b.style.top = 100 * y1 / this.height + '%';
+    b.style.width = 100 * (x2 - x1 + 1) / this.width + '%';
+    b.style.height = 100 * (y2 - y1 + 1) / this.height + '%';
+    b.addEventListener('click', function () { _quaffomat_tap(spot); });
+    this.controls.push(b);
+  },
+
+  addkey: function (name, label, other) { this.keys.push({name: name, label: label, other: other}); },
+
+  // The map goes over the canvas and the keys into the help line.
+  showcontrols: function () {
+    var map = document.getElementById('buttons');
+    if (map) this.controls.forEach(function (b) { map.appendChild(b); });
+    var help = document.getElementById('keys');
+    if (!help) return;
+    var same = [], other = [], digits = [];
+    this.keys.forEach(function (k) {
+      if (/^[0-9]$/.test(k.name) && k.name == k.label) digits.push(k.name);
+      else if (k.name == k.label) same.push(k.name);
+      else other.push(k.name + ': ' + k.label + (k.other ? ' or ' + k.other : ''));
+    });
+    if (digits.length) same.unshift(digits[0] + '\u2013' + digits[digits.length - 1]);
+    help.textContent = 'Keys \u2014 ' + (same.length ? same.join(', ') + ': the same buttons; ' : '') +
+                       other.join('; ') + '.';
+    this.fit();
+  },
+
+  // True while a control of the page has the focus: Enter is then its own.
+  controlfocused: function () {
+    var e = document.activeElement;
+    return !!e && e.tagName == 'BUTTON';
+  },
+
+  // The live region: the text of each message once it is fully shown.
+  say: function (text) {
+    var spoken = document.getElementById('spoken');
+    if (!spoken) return;
+    // A new node each time, so that a message shown twice is heard twice.
+    var p = document.createElement('p');
+    p.textContent = text;
+    spoken.textContent = '';
+    spoken.appendChild(p);
+  },
+
+  trace: function (line) {
+    console.log(line);
+    window.quaffomatTrace.push(line);
+  },
+
+  wake: function () {
+    if (this.audio === null) {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) {
+        this.audio = false;
+        return;
+      }
+      var c = new Context();
+      var osc = c.createOscillator();
+      var gain = c.createGain();
+      osc.type = 'square';
+      gain.gain.value = 0;
+      osc.connect(gain);
+      gain.connect(c.destination);
+      osc.start();
+      this.audio = {context: c, osc: osc, gain: gain, base: 0, basems: -1};
+      // A tone already on when the sound wakes sounds from now.
+      if (this.hz) {
+        osc.frequency.value = this.hz;
+        gain.gain.setTargetAtTime(0.25, c.currentTime, 0.0007);
+      }
+    }
+    if (this.audio && this.audio.context.state == 'suspended') this.audio.context.resume();
+  },
+
+  // The speaker to hz (0 = off) at ms on the machine's clock, which keeps its
+  // own pace on the sound's clock, a little ahead of it, so every tone lasts
+  // as long as the machine held it. Short ramps keep the changes from clicking.
+  tone: function (hz, ms) {
+    this.hz = hz;
+    var a = this.audio;
+    if (!a) return;
+    var now = a.context.currentTime;
+    var t = a.base + (ms - a.basems) / 1000;
+    if (a.basems < 0 || t < now || t > now + 0.5) {
+      a.base = t = now + 0.03;
+      a.basems = ms;
+    }
+    if (hz) a.osc.frequency.setValueAtTime(hz, t);
+    a.gain.gain.setTargetAtTime(hz ? 0.25 : 0, t, 0.0007);
+  },
+
+  farewell: function (text) {
+    var pre = document.getElementById('farewell');
+    if (!pre) return;
+    pre.textContent += text + '\n';
+    pre.hidden = false;
+  },
+
+  problem: function (text) {
+    var p = document.getElementById('problem');
+    if (!p) return;
+    p.textContent = text;
+    p.hidden = false;
+  },
+
+  // The screen has closed: the canvas dims.
+  closescreen: function () {
+    if (this.canvas) this.canvas.classList.add('off');
+  },
+
+  // The machine has ended: the page stops listening and sounding, and offers
+  // to switch it on again.
+  switchedoff: function () {
+    this.listeners.forEach(function (l) { l[0].removeEventListener(l[1], l[2], l[3]); });
+    this.listeners = [];
+    this.controls.forEach(function (b) { b.disabled = true; });
+    if (this.audio) {
+      var c = this.audio.context;
+      this.audio.gain.gain.setTargetAtTime(0, c.currentTime, 0.0007);
+      setTimeout(function () { c.close(); }, 200);
+      this.audio = false;
+    }
+    var again = document.getElementById('again');
+    if (again) {
+      again.hidden = false;
+      again.addEventListener('click', function () { location.reload(); });
+      again.focus();
+    }
+  },
+};
