@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the machine and runs every test: in an
-# ordinary build, in a build without the window (and without SDL2), and under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzzer briefly.
+# ordinary build (with the page built for the web, tested in a headless
+# Chromium against the native program), in a build without the window (and
+# without SDL2), and under AddressSanitizer and UndefinedBehaviorSanitizer;
+# then each fuzzer briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 jobs="$(nproc)"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash scripts/web.sh --build-only
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAFFOMAT_WEB_SITE="$PWD/build-web/site" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
