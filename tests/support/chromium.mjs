@@ -33,12 +33,13 @@ const types = {
 
 // Serves the files of root on 127.0.0.1 at a free port; resolves to
 // {url, close}. Every response is counted in `served` by its path.
-export function serve(root) {
+export function serve(folder) {
+  const root = path.resolve(folder);
   const served = {};
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(path.resolve(root))) {
+    if (!file.startsWith(root + path.sep)) {
       res.writeHead(403).end();
       return;
     }
