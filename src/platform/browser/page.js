@@ -26,6 +26,40 @@ Module['printErr'] = function (text) {
   quaffomatPage.problem(text);
 };
 
+// The machine's code, compiled as it streams in. A browser may refuse to
+// fetch it for a page opened from a file (Chromium does): the page then says
+// so rather than staying dark.
+Module['instantiateWasm'] = function (imports, receive) {
+  var url = locateFile('quaffomat.wasm');
+  var compile = function (response) {
+    var whole = function () {
+      return response.arrayBuffer().then(function (bytes) {
+        return WebAssembly.instantiate(bytes, imports);
+      });
+    };
+    if (!WebAssembly.instantiateStreaming) return whole();
+    // Served as something other than application/wasm, it is compiled whole.
+    var copy = response.clone();
+    return WebAssembly.instantiateStreaming(response, imports).catch(function () {
+      response = copy;
+      return whole();
+    });
+  };
+  fetch(url, {credentials: 'same-origin'})
+      .then(function (response) {
+        if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+        return compile(response);
+      })
+      .then(function (result) { receive(result.instance); }, function (e) {
+        quaffomatPage.problem(
+            'The machine could not be loaded (' + e + ')' +
+            (location.protocol == 'file:' ? ': this browser does not load it from a file. Serve ' +
+                                                'the folder with any static file server.'
+                                          : '.'));
+      });
+  return {};
+};
+
 var quaffomatPage = {
   width: 640,
   height: 480,
@@ -55,6 +89,10 @@ var quaffomatPage = {
     // making mouse events of it too.
     var pointer = function (what) {
       return function (e) {
+        // Working the picture itself takes the focus from the map, so that
+        // Enter is the machine's again.
+        if (what == 1 && page.controls.indexOf(document.activeElement) >= 0)
+          document.activeElement.blur();
         if (e.pointerType == 'mouse' || !e.isPrimary) return;
         if (what == 1) e.preventDefault();
         var p = page.point(e.clientX, e.clientY);
@@ -71,6 +109,9 @@ var quaffomatPage = {
     ['pointerdown', 'pointerup', 'keydown', 'touchend'].forEach(function (type) {
       page.listen(window, type, function () { page.wake(); }, true);
     });
+    // A hidden page's timers slow down, and a tone would last until the next
+    // one: a hidden page is silent.
+    this.listen(document, 'visibilitychange', function () { page.tone(page.hz, -1); });
     var tracing = new URLSearchParams(location.search).has('trace');
     if (tracing) window.quaffomatTrace = [];
     return tracing ? 1 : 0;
@@ -215,10 +256,7 @@ var quaffomatPage = {
       osc.start();
       this.audio = {context: c, osc: osc, gain: gain, base: 0, basems: -1};
       // A tone already on when the sound wakes sounds from now.
-      if (this.hz) {
-        osc.frequency.value = this.hz;
-        gain.gain.setTargetAtTime(0.25, c.currentTime, 0.0007);
-      }
+      if (this.hz) this.tone(this.hz, -1);
     }
     if (this.audio && this.audio.context.state == 'suspended') this.audio.context.resume();
   },
@@ -226,16 +264,20 @@ var quaffomatPage = {
   // The speaker to hz (0 = off) at ms on the machine's clock, which keeps its
   // own pace on the sound's clock, a little ahead of it, so every tone lasts
   // as long as the machine held it. Short ramps keep the changes from clicking.
+  // ms < 0: at once, as it stands (the page has been hidden or shown).
   tone: function (hz, ms) {
     this.hz = hz;
     var a = this.audio;
     if (!a) return;
     var now = a.context.currentTime;
     var t = a.base + (ms - a.basems) / 1000;
-    if (a.basems < 0 || t < now || t > now + 0.5) {
+    if (ms < 0) {
+      t = now;
+    } else if (a.basems < 0 || t < now || t > now + 0.5) {
       a.base = t = now + 0.03;
       a.basems = ms;
     }
+    if (document.hidden) hz = 0;
     if (hz) a.osc.frequency.setValueAtTime(hz, t);
     a.gain.gain.setTargetAtTime(hz ? 0.25 : 0, t, 0.0007);
   },
