@@ -62,10 +62,10 @@ const cpu = (pid, want) => {
 const server = await serve(site);
 const browser = await launch({chromium: findChromium(), width: 1400, height: 1200});
 try {
+  const page = await browser.page();
+  await page.call('Page.addScriptToEvaluateOnNewDocument', {source: watchPuts});
   const first = [], scroll = [], whole = [];
   for (let i = 0; i < loads; i++) {
-    const page = await browser.page();
-    await page.call('Page.addScriptToEvaluateOnNewDocument', {source: watchPuts});
     await page.navigate(server.url + '?trace');
     await page.waitFor(`window.quaffomatTrace &&
         window.quaffomatTrace.some((l) => / message "Ready To Vend/.test(l)) &&
@@ -77,7 +77,6 @@ try {
     first.push(puts[0]);
     scroll.push((puts[130] - puts[0]) / 1300);
     whole.push((puts[131] - puts[0] - 1000) / 1310);
-    await page.call('Page.close');
   }
   console.log(`first frame after navigation: median ${median(first).toFixed(1)} ms ` +
               `(${first.map((t) => t.toFixed(0)).join(', ')})`);
@@ -89,7 +88,6 @@ try {
   // Idle: a selection waits unfinished, so the idle counter counts every
   // pass until its 100,000th returns the ready message; meanwhile nothing
   // moves on the screen and the renderer's CPU is read.
-  const page = await browser.page();
   await page.navigate(server.url + '?trace');
   await page.waitFor(`window.quaffomatTrace &&
       window.quaffomatTrace.some((l) => / message "Ready To Vend/.test(l))`, 'the ready message');

@@ -166,9 +166,8 @@ try {
       await page.key(s.key, {repeats: s.repeats || 0});
     }
     if (i === 0) {
-      check(await page.evaluate(`quaffomatPage.audio && quaffomatPage.audio.context.state`) ===
-                'running',
-            'the first click wakes the sound');
+      await page.waitFor(`quaffomatPage.audio && quaffomatPage.audio.context.state === 'running'`,
+                         'the sound woken by the first click', 5000);
     }
     if (s.busy) {
       await page.waitFor(`window.quaffomatTrace.some((l) => / ${s.busy}$/.test(l))`, s.busy);
@@ -241,6 +240,32 @@ try {
   await page.waitFor(`document.readyState === 'complete' && window.quaffomatTrace &&
       window.quaffomatTrace.some((l) => / message "Ready To Vend/.test(l))`,
                      'the ready message after switching on again');
+
+  // The operator code from config.js: a code the machine refuses stops it
+  // with one line on the page that does not give the code; a good one opens
+  // operator mode when typed, here by keys.
+  const configured = (code) => `var quaffomatSettings = {QUAFFOMAT_OPERATOR_CODE: "${code}"};`;
+  server.replaced['/config.js'] = configured('0123');
+  await page.navigate(server.url + '?trace');
+  const problem = await page.waitFor(`!document.getElementById('problem').hidden &&
+      document.getElementById('problem').textContent`, 'the refusal of the operator code');
+  check(/QUAFFOMAT_OPERATOR_CODE is not a usable operator code/.test(problem) &&
+            !problem.includes('0123') && !problem.includes('\n'),
+        `the refusal on the page is one line without the code: ${JSON.stringify(problem)}`);
+  check(await page.evaluate(`window.quaffomatTrace === undefined &&
+            !document.body.textContent.includes('0123')`),
+        'the machine does not start with a refused operator code, nor shows it');
+  server.replaced['/config.js'] = configured('1234');
+  await page.navigate(server.url + '?trace');
+  await page.waitFor(`window.quaffomatTrace &&
+      window.quaffomatTrace.some((l) => / message "Ready To Vend/.test(l))`, 'the ready message');
+  for (const digit of '1234') {
+    await page.key(digit);
+    await page.waitFor(`window.quaffomatTrace.some((l) => / message "Your Selection: \\d*${digit}"/.test(l))`,
+                       `the digit ${digit}`);
+  }
+  await page.waitFor(`window.quaffomatTrace.some((l) => / scroll "Operator Mode"/.test(l))`,
+                     'operator mode by the code from config.js');
 } catch (e) {
   check(false, e.stack || String(e));
 } finally {

@@ -239,36 +239,40 @@ var quaffomatPage = {
     window.quaffomatTrace.push(line);
   },
 
+  // The first press or key makes the sound (a browser allows it only then).
   wake: function () {
-    if (this.audio === null) {
-      var Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) {
-        this.audio = false;
-        return;
-      }
-      var c = new Context();
-      var osc = c.createOscillator();
-      var gain = c.createGain();
-      osc.type = 'square';
-      gain.gain.value = 0;
-      osc.connect(gain);
-      gain.connect(c.destination);
-      osc.start();
-      this.audio = {context: c, osc: osc, gain: gain, base: 0, basems: -1};
-      // A tone already on when the sound wakes sounds from now.
-      if (this.hz) this.tone(this.hz, -1);
+    if (this.audio !== null) return;
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) {
+      this.audio = false;
+      return;
     }
-    if (this.audio && this.audio.context.state == 'suspended') this.audio.context.resume();
+    var c = new Context();
+    var osc = c.createOscillator();
+    var gain = c.createGain();
+    osc.type = 'square';
+    gain.gain.value = 0;
+    osc.connect(gain);
+    gain.connect(c.destination);
+    osc.start();
+    this.audio = {context: c, osc: osc, gain: gain, base: 0, basems: -1, rest: 0};
+    c.resume();
+    // A tone already on when the sound wakes sounds from now.
+    this.tone(this.hz, -1);
   },
 
   // The speaker to hz (0 = off) at ms on the machine's clock, which keeps its
   // own pace on the sound's clock, a little ahead of it, so every tone lasts
   // as long as the machine held it. Short ramps keep the changes from clicking.
-  // ms < 0: at once, as it stands (the page has been hidden or shown).
+  // ms < 0: at once, as it stands (the page has been hidden or shown). After
+  // two seconds of silence the sound rests, costing nothing, until the next
+  // tone.
   tone: function (hz, ms) {
     this.hz = hz;
     var a = this.audio;
     if (!a) return;
+    if (document.hidden) hz = 0;
+    if (hz && a.context.state == 'suspended') a.context.resume();
     var now = a.context.currentTime;
     var t = a.base + (ms - a.basems) / 1000;
     if (ms < 0) {
@@ -277,9 +281,14 @@ var quaffomatPage = {
       a.base = t = now + 0.03;
       a.basems = ms;
     }
-    if (document.hidden) hz = 0;
     if (hz) a.osc.frequency.setValueAtTime(hz, t);
     a.gain.gain.setTargetAtTime(hz ? 0.25 : 0, t, 0.0007);
+    clearTimeout(a.rest);
+    if (!hz) {
+      a.rest = setTimeout(function () {
+        if (a.context.state == 'running') a.context.suspend();
+      }, 2000);
+    }
   },
 
   farewell: function (text) {
