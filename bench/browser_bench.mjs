@@ -94,13 +94,19 @@ try {
   await page.key('1');
   await page.waitFor(`window.quaffomatTrace.some((l) => / message "Your Selection: 1"/.test(l))`,
                      'the selection');
-  await new Promise((r) => setTimeout(r, 1000));
-  const seconds = 20;
-  const r0 = cpu(browser.pid, '--type=renderer'), a0 = cpu(browser.pid, '');
-  await new Promise((r) => setTimeout(r, seconds * 1000));
-  const r1 = cpu(browser.pid, '--type=renderer'), a1 = cpu(browser.pid, '');
-  console.log(`idle CPU over ${seconds} s: the page's renderer ${(100 * (r1 - r0) / seconds).toFixed(2)} %` +
-              ` of a core, all of Chromium ${(100 * (a1 - a0) / seconds).toFixed(2)} %`);
+  // Three seconds on, the key's tone has stopped and the sound rests; four
+  // windows of eight seconds follow.
+  await new Promise((r) => setTimeout(r, 3000));
+  const seconds = 8, renderer = [], all = [];
+  for (let w = 0; w < 4; w++) {
+    const r0 = cpu(browser.pid, '--type=renderer'), a0 = cpu(browser.pid, '');
+    await new Promise((r) => setTimeout(r, seconds * 1000));
+    renderer.push(100 * (cpu(browser.pid, '--type=renderer') - r0) / seconds);
+    all.push(100 * (cpu(browser.pid, '') - a0) / seconds);
+  }
+  const range = (xs) => `median ${median(xs).toFixed(2)} % (${xs.map((x) => x.toFixed(2)).join(', ')})`;
+  console.log(`idle CPU of the page's renderer, ${range(renderer)} of a core; all of Chromium, ` +
+              range(all));
   const trace = await page.waitFor(`window.quaffomatTrace.some((l) => / reveal "Ready To Vend/.test(l))
       && window.quaffomatTrace`, 'the time-out', 60000);
   const at = (re) => Number(trace.find((l) => re.test(l)).split(' ')[0]);
