@@ -31,11 +31,12 @@ const types = {
   '.wasm': 'application/wasm',
 };
 
-// Serves the files of root on 127.0.0.1 at a free port; resolves to
-// {url, close}. Every response is counted in `served` by its path.
+// Serves the files of folder on 127.0.0.1 at a free port; resolves to
+// {url, replaced, close}. A path set in `replaced` ('/config.js') is served
+// with that text in place of its file.
 export function serve(folder) {
   const root = path.resolve(folder);
-  const served = {};
+  const replaced = {};
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
@@ -44,9 +45,8 @@ export function serve(folder) {
       return;
     }
     try {
-      if (!statSync(file).isFile()) throw new Error('not a file');
-      const body = readFileSync(file);
-      served[name] = (served[name] || 0) + 1;
+      if (!(name in replaced) && !statSync(file).isFile()) throw new Error('not a file');
+      const body = name in replaced ? Buffer.from(replaced[name]) : readFileSync(file);
       res.writeHead(200, {
         'Content-Type': types[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-store',
@@ -60,7 +60,7 @@ export function serve(folder) {
     server.listen(0, '127.0.0.1', () => {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
-        served,
+        replaced,
         close: () => new Promise((done) => server.close(done)),
       });
     });
