@@ -113,7 +113,7 @@ try {
     const want = messagesUpTo(end);
     const until = Date.now() + 20000;
     for (;;) {
-      const heard = (await page.evaluate('window.heard')).map(clockless);
+      const heard = (await page.evaluate('window.heard || []')).map(clockless);
       const n = matched(heard, want, isReady);
       if (n === want.length) return;
       if (n < 0 || Date.now() > until) {

@@ -145,19 +145,21 @@ export async function launch({chromium, width, height}) {
         throw new Error(`${expression}: ${JSON.stringify(r.exceptionDetails)}`);
       return r.result.value;
     };
-    // Polls expression until it is truthy; resolves to its value.
+    // Polls expression until it is truthy; resolves to its value. While the
+    // page is between documents or still reading one, the expression may
+    // fail: it is asked again, and its last failure told on timing out.
     const waitFor = async (expression, what, ms = 20000) => {
       const until = Date.now() + ms;
+      let failure = '';
       for (;;) {
         let value;
         try {
           value = await evaluate(expression);
         } catch (e) {
-          // The page may be between documents (a reload).
-          if (!/Execution context|Cannot find context|navigat/i.test(String(e))) throw e;
+          failure = ` (last: ${String(e).slice(0, 300)})`;
         }
         if (value) return value;
-        if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+        if (Date.now() > until) throw new Error(`timed out waiting for ${what}${failure}`);
         await new Promise((r) => setTimeout(r, 20));
       }
     };
