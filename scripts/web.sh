@@ -16,7 +16,14 @@ bash scripts/deps.sh web
 
 # Debian's emscripten runs its JavaScript tools under Node, which finds
 # Debian's JavaScript modules (acorn among them) only when told where they are.
-acorn="$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$')"
+acorn=""
+while IFS= read -r file; do
+  case "$file" in */acorn/package.json) acorn="$file" ;; esac
+done < <(dpkg -L node-acorn)
+if [ -z "$acorn" ]; then
+  echo "web.sh: node-acorn is installed without its acorn module" >&2
+  exit 1
+fi
 NODE_PATH="$(dirname "$(dirname "$acorn")")${NODE_PATH:+:$NODE_PATH}"
 export NODE_PATH
 
