@@ -160,10 +160,9 @@ void give_way(double ms) {
   page.local_valid = false;
 }
 
-// Waits until deadline (on the clock of now_ms()), or does not wait when it
-// is less than a millisecond away unless the page is owed its turn.
-void wait_until(double deadline) {
-  double now = now_ms();
+// Waits from now until deadline (on the clock of now_ms()), or does not wait
+// when it is less than a millisecond away unless the page is owed its turn.
+void wait_until(double now, double deadline) {
   if (deadline - now >= 1)
     give_way(deadline - now);
   else if (now - page.last_turn_ms >= turn_ms)
@@ -366,7 +365,7 @@ void delay(unsigned ms) {
   double deadline = begin + ms;
   page.chained = true;
   page.chain_end_ms = deadline;
-  wait_until(deadline);
+  wait_until(now, deadline);
 }
 
 // Twenty passes run back to back, then the next burst waits for its moment
@@ -379,9 +378,10 @@ void pace() {
     return;
   }
   // Long work has run: start afresh, don't race to catch up.
-  if (now_ms() - page.next_burst_ms > behind_ms) page.next_burst_ms = now_ms();
+  double now = now_ms();
+  if (now - page.next_burst_ms > behind_ms) page.next_burst_ms = now;
   page.between_passes = true;
-  wait_until(page.next_burst_ms);
+  wait_until(now, page.next_burst_ms);
   page.between_passes = false;
   page.next_burst_ms += burst_ms;
   page.passes_left = burst_passes - 1;
