@@ -50,6 +50,18 @@ extern const backend browser_backend;
 // Resets the screen to colour 0, the default palette and drawing state.
 void screen_reset();
 
+// What was drawn since forget_changed_rows(), for a backend that shows only
+// that: the rows top..bottom (none when top > bottom), and in each row y of
+// them the columns left[y]..right[y] (none when left[y] > right[y]). After a
+// palette change or a new screen every pixel shows anew: then left and right
+// are null and the rows are all 480, whole.
+struct screen_changes {
+  int top, bottom;
+  const int16_t *left, *right;
+};
+screen_changes changed_rows();
+void forget_changed_rows();
+
 // Writes one trace line "<ms> <text>" when a trace is open.
 void trace_line(const char *text);
 

@@ -19,6 +19,8 @@ extern const uint8_t textfont[256][8];
 
 namespace {
 
+using i64 = int64_t;
+
 constexpr int W = screen_width;
 constexpr int H = screen_height;
 
@@ -34,9 +36,45 @@ struct screen_state {
   int fill_pattern;
   int fill_colour;
   uint64_t version;
+  // What was drawn since a backend last showed the picture: in each row y
+  // the columns changed_left[y]..changed_right[y] (none when left > right),
+  // in the rows changed_top..changed_bottom; every pixel after a palette change.
+  int16_t changed_left[H], changed_right[H];
+  int changed_top, changed_bottom;
+  bool palette_changed;
 };
 
 screen_state screen;
+
+// Notes that columns x1..x2 of rows y1..y2 (all on the screen, x1 <= x2) were drawn.
+void mark(i64 x1, i64 x2, i64 y1, i64 y2) {
+  if (y1 > y2) return;
+  for (i64 y = y1; y <= y2; y++) {
+    if (x1 < screen.changed_left[y]) screen.changed_left[y] = static_cast<int16_t>(x1);
+    if (x2 > screen.changed_right[y]) screen.changed_right[y] = static_cast<int16_t>(x2);
+  }
+  if (y1 < screen.changed_top) screen.changed_top = static_cast<int>(y1);
+  if (y2 > screen.changed_bottom) screen.changed_bottom = static_cast<int>(y2);
+}
+
+// The same for a box given by any corners, clipped to the screen first.
+void mark_box(i64 left, i64 top, i64 right, i64 bottom) {
+  i64 x1 = std::max<i64>(std::min(left, right), 0),
+      x2 = std::min<i64>(std::max(left, right), W - 1);
+  i64 y1 = std::max<i64>(std::min(top, bottom), 0),
+      y2 = std::min<i64>(std::max(top, bottom), H - 1);
+  if (x1 <= x2) mark(x1, x2, y1, y2);
+}
+
+void forget_changes() {
+  for (int y = 0; y < H; y++) {
+    screen.changed_left[y] = W;
+    screen.changed_right[y] = -1;
+  }
+  screen.changed_top = H;
+  screen.changed_bottom = -1;
+  screen.palette_changed = false;
+}
 
 void reset_hardware_palette() {
   for (int k = 0; k < 64; k++) {
@@ -46,8 +84,6 @@ void reset_hardware_palette() {
     screen.hardware[k][2] = static_cast<uint8_t>(42 * bit(0) + 21 * bit(3));
   }
 }
-
-using i64 = int64_t;
 
 inline void plot(i64 x, i64 y, int colour) {
   if (x >= 0 && x < W && y >= 0 && y < H) screen.pixels[y][x] = static_cast<uint8_t>(colour);
@@ -189,6 +225,7 @@ void draw_ellipse(i64 x, i64 y, int stangle, int endangle, int xradius, int yrad
   screen.version++;
   i64 xr = radius(xradius), yr = radius(yradius);
   if (x + xr < 0 || x - xr >= W) return;
+  mark_box(x - xr, y - yr, x + xr, y + yr);
   ellipse_rows e;
   trace_ellipse(y, xr, yr, &e);
   if (fill && xr > 0 && yr > 0) {
@@ -244,7 +281,16 @@ void screen_reset() {
   screen.fill_pattern = 1;
   screen.fill_colour = 15;
   screen.version++;
+  forget_changes();
+  screen.palette_changed = true;
 }
+
+screen_changes changed_rows() {
+  if (screen.palette_changed) return {0, H - 1, nullptr, nullptr};
+  return {screen.changed_top, screen.changed_bottom, screen.changed_left, screen.changed_right};
+}
+
+void forget_changed_rows() { forget_changes(); }
 
 }  // namespace detail
 
@@ -262,6 +308,7 @@ void setrgbpalette(int n, int red, int green, int blue) {
   screen.hardware[n][1] = static_cast<uint8_t>(green & 63);
   screen.hardware[n][2] = static_cast<uint8_t>(blue & 63);
   screen.version++;
+  screen.palette_changed = true;
 }
 
 void setcolor(int colour) { screen.colour = colour & 15; }
@@ -276,6 +323,7 @@ void bar(int left, int top, int right, int bottom) {
   i64 x1 = std::min(left, right), x2 = std::max(left, right);
   i64 y1 = std::max(std::min(top, bottom), 0), y2 = std::min(std::max(top, bottom), H - 1);
   if (!clip_columns(x1, x2)) return;
+  mark(x1, x2, y1, y2);
   for (i64 y = y1; y <= y2; y++) fill_row(x1, x2, y);
 }
 
@@ -283,6 +331,7 @@ void bar(int left, int top, int right, int bottom) {
 // pixels that way and round(i * minor / major), halves up, the other way.
 void line(int x1, int y1, int x2, int y2) {
   screen.version++;
+  mark_box(x1, y1, x2, y2);
   if (y1 == y2) {
     draw_span(std::min(x1, x2), std::max(x1, x2), y1, screen.colour);
     return;
@@ -351,6 +400,7 @@ void floodfill(int x, int y, int border) {
     while (r < W - 1 && screen.pixels[sy][r + 1] != border &&
            !done[static_cast<size_t>(sy) * W + r + 1])
       r++;
+    mark(l, r, sy, sy);
     for (int i = l; i <= r; i++) {
       done[static_cast<size_t>(sy) * W + i] = 1;
       screen.pixels[sy][i] = fill_at(i, sy);
@@ -369,6 +419,7 @@ void floodfill(int x, int y, int border) {
 void outtextxy(int x, int y, const char *text) {
   screen.version++;
   if (y <= -8 || y >= H) return;
+  if (*text != 0) mark_box(x, y, x + 8 * static_cast<i64>(std::strlen(text)) - 1, y + 7);
   i64 left = x;
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != 0;
        p++, left += 8) {
