@@ -1,6 +1,8 @@
 // The main loop's pass, the idle counter and the dispatch of button codes.
 #include "app/loop.h"
 
+#include <algorithm>
+
 #include "app/idle.h"
 #include "app/operatormode.h"
 #include "app/transaction.h"
@@ -32,6 +34,19 @@ bool idlecounts(const machine *m) {
   }
   return false;
 }
+
+namespace {
+
+// The passes to come in which neither count runs out, so that nothing but
+// the mouse or the clock can make them act.
+uint32_t quietpasses(const machine *m) {
+  uint32_t quiet = UINT32_MAX;
+  if (idlecounts(m)) quiet = idle_timeout - m->dly - 1;
+  if (m->cupthere > 1) quiet = std::min(quiet, static_cast<uint32_t>(m->cupthere - 2));
+  return quiet;
+}
+
+}  // namespace
 
 void runpass(machine *m) {
   plat::pace();
@@ -71,6 +86,7 @@ void runpass(machine *m) {
       if (inside(m->buttons[c], m->x, m->y)) m->buttonreleased = c;
     if (m->buttonreleased == m->buttonpushed) dispatch(m, m->buttonpushed);
   }
+  plat::idle_passes(quietpasses(m));
 }
 
 void dispatch(machine *m, int16_t b) {

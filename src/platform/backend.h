@@ -47,6 +47,10 @@ extern const backend headless_backend;
 extern const backend window_backend;
 extern const backend browser_backend;
 
+// What the loop said with idle_passes() after the last pass (0 when it said
+// nothing since the last call): the passes to come that cannot act by themselves.
+uint32_t take_idle_hint();
+
 // Resets the screen to colour 0, the default palette and drawing state.
 void screen_reset();
 

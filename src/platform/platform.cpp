@@ -33,6 +33,7 @@ unsigned attention = 0;
 int hide_count = -1;
 int64_t clock_offset_s = 0;  // what stime() moved the clock by
 bool sounding = false;
+uint32_t idle_hint = 0;  // what the loop last said of the passes to come
 delay_watcher watcher = nullptr;
 void *watcher_context = nullptr;
 
@@ -169,6 +170,7 @@ int start(const config &cfg) {
   hide_count = -1;
   clock_offset_s = 0;
   sounding = false;
+  idle_hint = 0;
   lost = false;
   if (tracing) detail::outfile_discard(&trace_file);
   tracing = false;
@@ -321,6 +323,18 @@ void pace() {
   if (attention != 0) attend();
   active->pace();
 }
+
+void idle_passes(uint32_t passes) { idle_hint = passes; }
+
+namespace detail {
+
+uint32_t take_idle_hint() {
+  uint32_t passes = idle_hint;
+  idle_hint = 0;
+  return passes;
+}
+
+}  // namespace detail
 
 void trace_button(int code) {
   char line[32];

@@ -159,6 +159,12 @@ void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y);
 constexpr int passes_per_second = 2500;
 void pace();
 
+// After a pass the loop may say that the next `passes` passes will draw,
+// sound and change nothing but its counters unless the mouse changes or the
+// clock shows a new minute, so that a backend may let them go by in one
+// burst once they are due. Without it any pass may act.
+void idle_passes(uint32_t passes);
+
 // ---------------------------------------------------------------------------
 // Trace: one line per event, stamped with the time in milliseconds (virtual
 // time when headless). Tones, palette changes and clock settings are traced
