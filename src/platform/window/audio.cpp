@@ -1,11 +1,15 @@
 // The window's speaker on an SDL audio device: changes go through a small
-// queue that the audio callback reads, placing each at its own sample.
+// queue that the audio callback reads, placing each at its own sample. In
+// silence the device rests: the callback waits, once the last tone has faded
+// out, until the next change comes, so a quiet machine costs the audio
+// thread nothing.
 #include "platform/window/audio.h"
 
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -35,6 +39,8 @@ struct change {
 struct audio_state {
   SDL_AudioDeviceID device = 0;
   std::mutex lock;
+  std::condition_variable woken;  // a change was queued, or the device closes
+  bool closing = false;
   change queue[queue_size];
   int head = 0, count = 0;
   unsigned asked_hz = 0;       // the last change asked for
@@ -63,12 +69,21 @@ void follow_device(int64_t now_us) {
   audio.origin_us += error * 1000000 / audio_rate / 32;
 }
 
+// Nothing to sound until the next change: the last tone has faded out.
+bool silent() { return audio.count == 0 && audio.hz == 0 && audio.wave.level <= 0.0; }
+
 void render(void *, Uint8 *bytes, int len) {
   int16_t *out = reinterpret_cast<int16_t *>(bytes);
   int n = len / static_cast<int>(sizeof(int16_t));
-  int64_t now = window_now_us();
-  std::lock_guard<std::mutex> hold(audio.lock);
-  follow_device(now);
+  std::unique_lock<std::mutex> hold(audio.lock);
+  if (silent() && !audio.closing) {
+    // What the device holds plays out, then it rests; the fade left it at 0,
+    // so nothing clicks. The timeline starts afresh when it wakes, so the
+    // next tone sounds as soon after its change as ever.
+    audio.woken.wait(hold, [] { return !silent() || audio.closing; });
+    audio.anchored = false;
+  }
+  follow_device(window_now_us());
   int pos = 0;
   while (pos < n) {
     int end = n;
@@ -127,6 +142,7 @@ bool open_device() {
 void audio_open() {
   // No device is open, so no callback runs while this is set.
   audio.device = 0;
+  audio.closing = false;
   audio.head = audio.count = 0;
   audio.asked_hz = audio.hz = 0;
   audio.quiet_after_us = 0;
@@ -155,6 +171,7 @@ void audio_speaker(int64_t at_us, unsigned hz) {
   }
   audio.queue[(audio.head + audio.count) % queue_size] = {at_us, hz};
   audio.count++;
+  audio.woken.notify_one();
 }
 
 void audio_close() {
@@ -168,6 +185,12 @@ void audio_close() {
   if (wait > 0) {
     timespec ts{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
     nanosleep(&ts, nullptr);
+  }
+  {
+    // The callback may be resting: it has to return before the device can close.
+    std::lock_guard<std::mutex> hold(audio.lock);
+    audio.closing = true;
+    audio.woken.notify_one();
   }
   SDL_CloseAudioDevice(audio.device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
