@@ -36,6 +36,7 @@ struct config {
   // window
   int scale = 0;  // whole multiple of 640x480; 0 = the largest that fits
   bool fullscreen = false;
+  bool sharp = true;  // other sizes: a whole multiple, then linear filtering; else nearest
   // headless
   const char *script_path = nullptr;  // "-" = standard input; null = empty script
   const char *script_text = nullptr;  // the script itself, in place of script_path

@@ -1,61 +1,86 @@
-// PLATFORM: window — the screen in a desktop window, the mouse, the real clock
-// and the speaker on the audio device (audio.cpp).
-// LIMITATIONS: needs a display; the loop is paced to 2,500 passes a second in
-// bursts of ten passes every 4 ms, so input is read 250 times a second. A click
-// made while the machine is busy (inside a delay) is not seen, since the
-// machine reads the mouse only between pieces of work; a quick click between
-// two passes is.
-// DEPENDENCIES: SDL2 (video, events, audio).
+// PLATFORM: window — the screen in a desktop window (picture.cpp), the mouse,
+// the real clock and the speaker on the audio device (audio.cpp).
+// LIMITATIONS: needs a display. The loop keeps to 2,500 passes a second, run
+// in bursts: while no button is held and no click waits to be seen, the
+// window sleeps until the desktop sends something, the clock reaches its next
+// second or the machine's next pass that can act by itself comes due, then
+// runs the passes owed back to back, so every count stays exact. A click made
+// while the machine is busy (inside a delay) is not seen, since the machine
+// reads the mouse only between pieces of work; a quick click between two
+// passes is.
+// DEPENDENCIES: SDL2 (video, events, audio); Xlib on X11 (x11.cpp).
 #include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/window/audio.h"
 #include "platform/window/icon.h"
+#include "platform/window/picture.h"
+#include "platform/window/x11.h"
 
 namespace plat::detail {
 
 namespace {
 
+constexpr int64_t pass_us = 1000000 / passes_per_second;
+// While a button is held or a count may run out at any pass, the passes run
+// ten at a time, every 4 ms.
 constexpr int burst_passes = 10;
-constexpr int64_t burst_us = 1000000LL * burst_passes / passes_per_second;
-// Later than this and the schedule starts afresh instead of catching up.
-constexpr int64_t behind_us = 3 * burst_us;
-// Events are read at least this often during a long delay.
+// A pass that worked this long (drawing, pausing) starts the schedule afresh
+// instead of racing to catch up with it.
+constexpr int64_t behind_us = 3 * burst_passes * pass_us;
+// The picture is shown at most this often; what is drawn meanwhile waits.
+constexpr int64_t frame_us = 8000;
+// A delay begun this soon after the last one returned follows on from its
+// deadline, so that a run of pauses keeps its total...
+constexpr int64_t follow_us = 2000;
+// ...unless it has fallen this far behind: then it starts from now.
+constexpr int64_t catch_up_us = 50000;
+// Events are read at least this often while the machine is busy.
 constexpr int64_t pump_us = 20000;
-// A delay wakes a little late; up to this much is taken off the next one.
-constexpr int64_t max_overslept_us = 1000;
 constexpr int queue_size = 32;
 
 struct reading {
   uint16_t buttons;
   int16_t x, y;
+  int64_t at_us;  // when the window heard of it
 };
 
 struct window_state {
   timespec start{};
   SDL_Window *window = nullptr;
-  SDL_Renderer *renderer = nullptr;
-  SDL_Texture *texture = nullptr;
   bool is_closed = false;
-  bool damaged = false;  // the window needs the picture again (exposed, resized)
-  uint64_t shown_version = 0;
   bool cursor_wanted = false, cursor_shown = true;
-  // pacing
-  int passes_left = 0;
-  int64_t next_burst_us = 0;
-  int64_t last_pump_us = 0;
-  int64_t overslept_us = 0;  // how late the last delay woke
-  // the clock, read once a burst
+  int64_t shown_us = -frame_us;  // when the picture was last shown
+  // The stop watcher: wakes the event wait when a signal asks the run to end.
+  uint32_t wake_event = 0;
+  int watch_pipe[2] = {-1, -1};
+  std::thread watcher;
+  // The passes' schedule: pass n is due at origin_us + n * pass_us.
+  int64_t origin_us = 0;
+  int64_t pass = 0;         // the next pass to run
+  int64_t acts_at = 0;      // the first pass that may act by itself
+  int64_t returned_us = 0;  // when pace() last let a pass run
+  int64_t moment_us = 0;    // the moment the machine is at: the pass's due time
+  // The delays: the last deadline, and when that delay returned.
+  int64_t deadline_us = 0, delay_end_us = -catch_up_us;
+  // The clock: local time less the steady clock, read once a wake.
   bool local_valid = false;
-  int64_t local = 0;
-  // the mouse: what the passes have not seen yet, then what is there now
+  int64_t local_less_steady = 0;
+  int64_t pumped_us = 0;  // when the desktop's events were last read
+  // The mouse: what the passes have not seen yet, the last of it they saw,
+  // and what is there now.
   reading queue[queue_size];
   int head = 0, count = 0;
-  reading now{0, 0, 0};
+  reading seen{0, 0, 0, 0};
+  reading now{0, 0, 0, 0};
 };
 
 window_state win;
@@ -74,13 +99,31 @@ void sleep_until(int64_t us) {
   }
 }
 
-int16_t clamp(int v, int top) { return static_cast<int16_t>(v < 0 ? 0 : v > top ? top : v); }
+int64_t local_less_steady() {
+  if (!win.local_valid) {
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    int64_t steady = now_us();
+    std::tm parts{};
+    localtime_r(&t.tv_sec, &parts);
+    int64_t local = (static_cast<int64_t>(t.tv_sec) + parts.tm_gmtoff) * 1000000 + t.tv_nsec / 1000;
+    win.local_less_steady = local - steady;
+    win.local_valid = true;
+  }
+  return win.local_less_steady;
+}
 
-// The renderer reports mouse events in the logical 640x480 screen already;
-// off the picture (the letterbox) they are clamped to its edge.
-void note_position(int x, int y) {
-  win.now.x = clamp(x, screen_width - 1);
-  win.now.y = clamp(y, screen_height - 1);
+// The next moment after `us` at which the clock shows a new second.
+int64_t next_second(int64_t us) {
+  int64_t local = local_less_steady() + us;
+  int64_t into = local % 1000000;
+  if (into < 0) into += 1000000;
+  return us + 1000000 - into;
+}
+
+bool gone() {
+  if (!win.is_closed && x11_window_gone()) win.is_closed = true;
+  return win.is_closed;
 }
 
 uint16_t button_bit(uint8_t button) {
@@ -98,77 +141,79 @@ void queue_reading() {
   win.count++;
 }
 
-// Reads what the desktop has sent. Between passes each button change is
-// queued for the passes to see; while the machine is busy (keep == false)
-// only the latest state counts.
-void pump(bool keep) {
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT:
-        win.is_closed = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) win.is_closed = true;
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          win.damaged = true;
-        break;
-      case SDL_MOUSEMOTION:
-        note_position(e.motion.x, e.motion.y);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        uint16_t bit = button_bit(e.button.button);
-        if (bit == 0) break;
-        note_position(e.button.x, e.button.y);
-        if (e.type == SDL_MOUSEBUTTONDOWN)
-          win.now.buttons |= bit;
-        else
-          win.now.buttons &= static_cast<uint16_t>(~bit);
-        if (keep) queue_reading();
-        break;
-      }
-      default:
-        break;
+// One thing the desktop sent. Between passes each button change is queued
+// for the passes to see; while the machine is busy (keep == false) only the
+// latest state counts.
+void take(const SDL_Event &e, bool keep) {
+  switch (e.type) {
+    case SDL_QUIT:
+      win.is_closed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) win.is_closed = true;
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) picture_exposed();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) picture_resized();
+      // A window destroyed by another client is first hidden.
+      if (e.window.event == SDL_WINDOWEVENT_HIDDEN) x11_check_window();
+      break;
+    case SDL_MOUSEMOTION:
+      picture_pointer(e.motion.x, e.motion.y, &win.now.x, &win.now.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      uint16_t bit = button_bit(e.button.button);
+      if (bit == 0) break;
+      picture_pointer(e.button.x, e.button.y, &win.now.x, &win.now.y);
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        win.now.buttons |= bit;
+      else
+        win.now.buttons &= static_cast<uint16_t>(~bit);
+      win.now.at_us = now_us();
+      if (keep) queue_reading();
+      break;
     }
+    default:
+      break;  // the stop watcher's wake-up among them: stop_signal() says it
   }
 }
 
-// Shows the picture when it has changed or the window lost it, and the
-// cursor as the hide count last left it.
-void present() {
-  if (win.renderer == nullptr) return;
+void pump(bool keep) {
+  SDL_Event e;
+  while (!x11_display_lost() && SDL_PollEvent(&e)) take(e, keep);
+  win.pumped_us = now_us();
+}
+
+// Sleeps until `until` or until the desktop sends something, and reads
+// what it sent.
+void wait_until(int64_t until, bool keep) {
+  int64_t left = until - now_us();
+  if (left >= 1000 && !x11_display_lost()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(left / 1000, 1000000)))) {
+      take(e, keep);
+      pump(keep);
+      win.local_valid = false;
+      return;
+    }
+    win.pumped_us = now_us();
+  }
+  if (until > now_us()) sleep_until(until);
+  win.local_valid = false;
+}
+
+// Shows the picture and the cursor if they changed and the last showing was
+// long enough ago; otherwise returns when it may be shown (0: nothing to show).
+int64_t show(int64_t now) {
+  if (gone()) return 0;
   if (win.cursor_wanted != win.cursor_shown) {
     SDL_ShowCursor(win.cursor_wanted ? SDL_ENABLE : SDL_DISABLE);
     win.cursor_shown = win.cursor_wanted;
   }
-  uint64_t version = screen_version();
-  if (version == win.shown_version && !win.damaged) return;
-  if (version != win.shown_version) {
-    uint32_t lut[16];
-    for (int i = 0; i < 16; i++) {
-      uint8_t rgb[3];
-      index_rgb(i, rgb);
-      lut[i] = 0xFF000000u | static_cast<uint32_t>(rgb[0]) << 16 |
-               static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
-    }
-    void *pixels;
-    int pitch;
-    if (SDL_LockTexture(win.texture, nullptr, &pixels, &pitch) == 0) {
-      const uint8_t *src = screen_indices();
-      for (int y = 0; y < screen_height; y++) {
-        uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) + y * pitch);
-        for (int x = 0; x < screen_width; x++) row[x] = lut[*src++];
-      }
-      SDL_UnlockTexture(win.texture);
-    }
-    win.shown_version = version;
-  }
-  win.damaged = false;
-  SDL_RenderClear(win.renderer);
-  SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
-  SDL_RenderPresent(win.renderer);
+  if (!picture_pending()) return 0;
+  if (now - win.shown_us < frame_us) return win.shown_us + frame_us;
+  if (!picture_show()) gone();
+  win.shown_us = now_us();
+  return 0;
 }
 
 // The largest whole multiple of the screen that fits the usable desktop.
@@ -180,12 +225,37 @@ int fitting_scale() {
   return s < 1 ? 1 : s;
 }
 
+void watch_stop() {
+  pollfd fds[2] = {{stop_fd(), POLLIN, 0}, {win.watch_pipe[0], POLLIN, 0}};
+  while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+  }
+  if ((fds[0].revents & POLLIN) != 0 && !x11_display_lost()) {
+    SDL_Event e{};
+    e.type = win.wake_event;
+    SDL_PushEvent(&e);
+  }
+}
+
+void start_watcher() {
+  if (stop_fd() < 0 || pipe(win.watch_pipe) != 0) return;
+  win.watcher = std::thread(watch_stop);
+}
+
+void stop_watcher() {
+  if (!win.watcher.joinable()) return;
+  char byte = 1;
+  (void)!write(win.watch_pipe[1], &byte, 1);
+  win.watcher.join();
+  close(win.watch_pipe[0]);
+  close(win.watch_pipe[1]);
+  win.watch_pipe[0] = win.watch_pipe[1] = -1;
+}
+
 void close_screen() {
-  if (win.texture != nullptr) SDL_DestroyTexture(win.texture);
-  if (win.renderer != nullptr) SDL_DestroyRenderer(win.renderer);
-  if (win.window != nullptr) SDL_DestroyWindow(win.window);
-  win.texture = nullptr;
-  win.renderer = nullptr;
+  picture_close();
+  // A window that another client destroyed, or on a lost display, is left
+  // as it is: asking the display to destroy it again would fail.
+  if (win.window != nullptr && !x11_window_gone()) SDL_DestroyWindow(win.window);
   win.window = nullptr;
 }
 
@@ -202,7 +272,6 @@ int fail_window(const char *what) {
 int start(const config &cfg) {
   win = window_state{};
   clock_gettime(CLOCK_MONOTONIC, &win.start);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // The platform catches the signals that end a run (signals.cpp).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -218,23 +287,36 @@ int start(const config &cfg) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail_window("no display");
+  // On X11 the window's pixels go to the server as they are (shared memory
+  // where it can), only the rectangles that changed; elsewhere SDL picks.
+  const char *driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-  int scale = cfg.scale > 0 ? cfg.scale : fitting_scale();
+  int fits = fitting_scale();
+  int scale = cfg.scale > 0 ? cfg.scale : fits;
+  if (scale > fits) {
+    if (!cfg.fullscreen)
+      std::fprintf(stderr,
+                   "quaffomat: a window at --scale %d (%dx%d) does not fit the desktop; it opens "
+                   "at --scale %d (%dx%d)\n",
+                   scale, screen_width * scale, screen_height * scale, fits, screen_width * fits,
+                   screen_height * fits);
+    scale = fits;
+  }
   uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   win.window = SDL_CreateWindow("Quaffomat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 screen_width * scale, screen_height * scale, flags);
   if (win.window == nullptr) return fail_window("no window");
   set_window_icon(win.window);
-  win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-  if (win.renderer == nullptr) return fail_window("no renderer");
-  SDL_RenderSetLogicalSize(win.renderer, screen_width, screen_height);
-  SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-  win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
-  if (win.texture == nullptr) return fail_window("no texture");
   SDL_SetWindowMinimumSize(win.window, screen_width / 2, screen_height / 2);
+  x11_watch(win.window);
+  if (!picture_open(win.window, cfg.sharp)) return fail_window("no pixels for the window");
 
+  win.wake_event = SDL_RegisterEvents(1);
+  if (win.wake_event == static_cast<uint32_t>(-1)) win.wake_event = SDL_USEREVENT;
+  start_watcher();
   audio_open();
   return 0;
 }
@@ -242,102 +324,113 @@ int start(const config &cfg) {
 void open_screen() {
   if (win.window == nullptr) return;
   SDL_ShowWindow(win.window);
-  win.shown_version = screen_version() - 1;
-  present();
-  win.last_pump_us = win.next_burst_us = now_us();
-  win.passes_left = 0;
+  picture_resized();
+  show(now_us());
+  win.returned_us = win.origin_us = now_us();
+  win.pass = 0;
 }
 
 void finish() {
+  stop_watcher();
   close_screen();
   audio_close();
-  SDL_Quit();
+  // A window that is gone, or a lost display, is not let go of: SDL could
+  // only fail while trying.
+  if (x11_window_gone())
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  else
+    SDL_Quit();
 }
 
-bool closed() { return win.is_closed; }
+bool closed() { return gone(); }
 
-// Returns ms after it was called, less what the last delay overslept, so a
-// run of pauses keeps its total; the picture shows at once and the window
-// answers meanwhile. Once the window is closed it returns at once.
+// Returns ms after it was called, or after the last delay's deadline when it
+// follows straight on from it, so a run of pauses keeps its total; the
+// picture shows meanwhile and the window answers. Once the window is closed
+// it returns at once.
 void delay(unsigned ms) {
-  if (win.is_closed || stop_signal() != 0) return;
+  if (gone() || stop_signal() != 0) return;
   int64_t now = now_us();
-  int64_t deadline = now + static_cast<int64_t>(ms) * 1000 - win.overslept_us;
-  win.overslept_us = 0;
+  int64_t base = now;
+  if (now - win.delay_end_us <= follow_us && now - win.deadline_us <= catch_up_us)
+    base = win.deadline_us;
+  int64_t deadline = base + static_cast<int64_t>(ms) * 1000;
+  // Even a run of pauses that is behind and waits for nothing answers the desktop.
+  if (now - win.pumped_us >= pump_us) pump(false);
   for (;;) {
-    if (now - win.last_pump_us >= pump_us) {
-      pump(false);
-      win.last_pump_us = now;
-      if (win.is_closed || stop_signal() != 0) return;
-    }
-    present();
-    int64_t wake = win.last_pump_us + pump_us;
-    if (wake >= deadline) {
-      sleep_until(deadline);
-      // The next pause gives back what the system overslept this one.
-      int64_t late = now_us() - deadline;
-      win.overslept_us = late < 0 ? 0 : late > max_overslept_us ? max_overslept_us : late;
-      win.local_valid = false;
+    int64_t wake = deadline;
+    int64_t show_at = show(now);
+    if (show_at != 0 && show_at < wake) wake = show_at;
+    if (now >= deadline || gone() || stop_signal() != 0) break;
+    wait_until(wake, false);
+    now = now_us();
+  }
+  win.deadline_us = deadline;
+  win.delay_end_us = win.moment_us = now_us();
+}
+
+// The passes run on an absolute schedule of one every 400 us. When the next
+// one is not due yet, the picture is shown and the window waits: briefly
+// while a button is held, a click waits to be seen or a count may run out,
+// else until the desktop sends something, the clock's next second or the
+// first pass that may act by itself.
+void pace() {
+  if (gone() || stop_signal() != 0) return;
+  win.acts_at = win.pass + take_idle_hint();
+  int64_t now = now_us();
+  if (now - win.returned_us > behind_us) win.origin_us = now - win.pass * pass_us;
+  // Passes that cannot keep up still hear the desktop.
+  if (now - win.pumped_us >= burst_passes * pass_us) pump(true);
+  for (;;) {
+    int64_t due = win.origin_us + win.pass * pass_us;
+    if (now >= due) {
+      win.pass++;
+      win.moment_us = due;
+      win.returned_us = now;
       return;
     }
-    sleep_until(wake);
-    now = wake;
+    int64_t wake;
+    if (win.count > 0) {
+      wake = due;  // the pass that sees the click
+    } else {
+      wake = due + (burst_passes - 1) * pass_us;
+      if (win.now.buttons == 0) {
+        int64_t acts = win.origin_us + win.acts_at * pass_us;
+        wake = std::max(wake, std::min(acts, next_second(now)));
+      }
+    }
+    int64_t show_at = show(now);
+    if (show_at != 0 && show_at < wake) wake = show_at;
+    wait_until(wake, true);
+    if (gone() || stop_signal() != 0) return;
+    now = now_us();
   }
-}
-
-// Ten passes run back to back, then the next burst waits for its moment on
-// an absolute 4 ms schedule; each burst reads the desktop's events and the
-// clock once and shows the picture if it changed.
-void pace() {
-  if (win.is_closed) return;
-  if (win.passes_left > 0) {
-    win.passes_left--;
-    return;
-  }
-  int64_t now = now_us();
-  if (now < win.next_burst_us) {
-    sleep_until(win.next_burst_us);
-    now = win.next_burst_us;
-  } else if (now - win.next_burst_us > behind_us) {
-    win.next_burst_us = now;  // long work has run: start afresh, don't race to catch up
-  }
-  win.next_burst_us += burst_us;
-  win.passes_left = burst_passes - 1;
-  win.local_valid = false;
-  pump(true);
-  win.last_pump_us = now;
-  present();
 }
 
 int64_t elapsed_us() { return now_us(); }
 
-int64_t local_us() {
-  if (!win.local_valid) {
-    timespec t;
-    clock_gettime(CLOCK_REALTIME, &t);
-    std::tm parts{};
-    localtime_r(&t.tv_sec, &parts);
-    win.local = (static_cast<int64_t>(t.tv_sec) + parts.tm_gmtoff) * 1000000 + t.tv_nsec / 1000;
-    win.local_valid = true;
-  }
-  return win.local;
-}
+int64_t local_us() { return local_less_steady() + win.moment_us; }
 
 void speaker(unsigned hz) { audio_speaker(now_us(), hz); }
 
 int16_t mouse_reset() { return -1; }
 
-// Each pass sees the oldest button change not yet seen, then the present.
+// Each pass sees the oldest button change not yet seen once it had happened
+// by the pass's due time, so a burst of passes sees each change at the pass
+// it would have met without the burst; with none waiting, the present.
 void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
-  reading r = win.now;
   if (win.count > 0) {
-    r = win.queue[win.head];
-    win.head = (win.head + 1) % queue_size;
-    win.count--;
+    if (win.queue[win.head].at_us <= win.moment_us) {
+      win.seen = win.queue[win.head];
+      win.head = (win.head + 1) % queue_size;
+      win.count--;
+    }
+  } else {
+    win.seen = win.now;
   }
-  *buttons = r.buttons;
-  *x = r.x;
-  *y = r.y;
+  *buttons = win.seen.buttons;
+  *x = win.seen.x;
+  *y = win.seen.y;
 }
 
 void cursor(bool visible) { win.cursor_wanted = visible; }

@@ -1,0 +1,187 @@
+// The screen shown in the window through SDL's window surface: a present
+// scales the rows the drawing changed into the window's pixels and sends
+// just those rectangles to the display.
+#include "platform/window/picture.h"
+
+#include "platform/backend.h"
+#include "platform/window/scale.h"
+
+namespace plat::detail {
+
+namespace {
+
+// More rectangles than this in one present are sent in several calls.
+constexpr int max_rects = 64;
+
+struct picture_state {
+  SDL_Window *window = nullptr;
+  bool sharp = true;
+  scaling plan;
+  bool planned = false;
+  bool resized = true;   // every pixel of the window again, bars and all
+  bool exposed = false;  // the display lost the window's pixels: send them all
+  // The window's pixels when the window surface is not 32-bit RGB: drawn here
+  // and copied into it.
+  SDL_Surface *shadow = nullptr;
+  SDL_Rect rects[max_rects];
+  int nrects = 0;
+};
+
+picture_state pic;
+
+void free_shadow() {
+  if (pic.shadow != nullptr) SDL_FreeSurface(pic.shadow);
+  pic.shadow = nullptr;
+}
+
+// Whether a surface holds 8-bit red, green and blue in 32-bit pixels.
+bool plain_rgb32(const SDL_Surface *s) {
+  const SDL_PixelFormat *f = s->format;
+  return f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
+}
+
+// Sends the rectangles gathered so far.
+bool flush_rects(SDL_Surface *target) {
+  if (pic.nrects == 0) return true;
+  if (pic.shadow != nullptr) {
+    for (int i = 0; i < pic.nrects; i++) {
+      SDL_Rect r = pic.rects[i];
+      SDL_BlitSurface(pic.shadow, &r, target, &r);
+    }
+  }
+  int status = SDL_UpdateWindowSurfaceRects(pic.window, pic.rects, pic.nrects);
+  pic.nrects = 0;
+  return status == 0;
+}
+
+bool add_rect(SDL_Surface *target, pixel_rect r) {
+  if (r.w <= 0 || r.h <= 0) return true;
+  if (pic.nrects == max_rects && !flush_rects(target)) return false;
+  pic.rects[pic.nrects++] = {r.x, r.y, r.w, r.h};
+  return true;
+}
+
+}  // namespace
+
+bool picture_open(SDL_Window *window, bool sharp) {
+  pic.window = window;
+  pic.sharp = sharp;
+  pic.planned = false;
+  pic.resized = true;
+  pic.exposed = false;
+  pic.nrects = 0;
+  SDL_Surface *surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return false;
+  plan_scaling(&pic.plan, surface->w, surface->h, sharp);
+  pic.planned = true;
+  return true;
+}
+
+void picture_close() {
+  free_shadow();
+  pic.window = nullptr;
+}
+
+void picture_resized() { pic.resized = true; }
+
+void picture_exposed() { pic.exposed = true; }
+
+bool picture_pending() {
+  screen_changes c = changed_rows();
+  return pic.resized || pic.exposed || c.top <= c.bottom;
+}
+
+bool picture_show() {
+  if (pic.window == nullptr) return false;
+  SDL_Surface *surface = SDL_GetWindowSurface(pic.window);
+  if (surface == nullptr) return false;
+  bool whole = pic.resized;
+  if (!pic.planned || surface->w != pic.plan.window_width || surface->h != pic.plan.window_height) {
+    plan_scaling(&pic.plan, surface->w, surface->h, pic.sharp);
+    pic.planned = true;
+    whole = true;
+  }
+  SDL_Surface *target = surface;
+  if (!plain_rgb32(surface)) {
+    if (pic.shadow == nullptr || pic.shadow->w != surface->w || pic.shadow->h != surface->h) {
+      free_shadow();
+      pic.shadow =
+          SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (pic.shadow == nullptr) return false;
+    }
+    target = pic.shadow;
+  }
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+  const SDL_PixelFormat *f = target->format;
+  pixel_layout layout{f->Rshift, f->Gshift, f->Bshift, f->Amask};
+  uint32_t *pixels = static_cast<uint32_t *>(target->pixels);
+  int pitch = target->pitch / 4;
+  uint8_t rgb[16][3];
+  for (int i = 0; i < 16; i++) index_rgb(i, rgb[i]);
+  const uint8_t *indices = screen_indices();
+
+  screen_changes c = changed_rows();
+  if (whole) {
+    // The bars either side of the picture, then all of it.
+    for (int y = 0; y < target->h; y++) {
+      uint32_t *row = pixels + static_cast<int64_t>(y) * pitch;
+      bool bar = y < pic.plan.top || y >= pic.plan.top + pic.plan.height;
+      for (int x = 0; x < target->w; x++)
+        if (bar || x < pic.plan.left || x >= pic.plan.left + pic.plan.width) row[x] = layout.fixed;
+    }
+    scale_block(pic.plan, indices, rgb, layout, 0, screen_width - 1, 0, screen_height - 1, pixels,
+                pitch);
+  } else if (c.left == nullptr) {
+    add_rect(target, scale_block(pic.plan, indices, rgb, layout, 0, screen_width - 1, 0,
+                                 screen_height - 1, pixels, pitch));
+  } else {
+    // Runs of changed rows, each as one rectangle as wide as its widest row.
+    int y = c.top;
+    while (y <= c.bottom) {
+      if (c.left[y] > c.right[y]) {
+        y++;
+        continue;
+      }
+      int first = y, x1 = c.left[y], x2 = c.right[y];
+      while (y + 1 <= c.bottom && c.left[y + 1] <= c.right[y + 1]) {
+        y++;
+        if (c.left[y] < x1) x1 = c.left[y];
+        if (c.right[y] > x2) x2 = c.right[y];
+      }
+      add_rect(target,
+               scale_block(pic.plan, indices, rgb, layout, x1, x2, first, y, pixels, pitch));
+      y++;
+    }
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  forget_changed_rows();
+
+  bool shown;
+  if (whole || pic.exposed) {
+    pic.nrects = 0;
+    if (pic.shadow != nullptr) SDL_BlitSurface(pic.shadow, nullptr, surface, nullptr);
+    shown = SDL_UpdateWindowSurface(pic.window) == 0;
+  } else {
+    shown = flush_rects(surface);
+  }
+  pic.resized = pic.exposed = false;
+  return shown;
+}
+
+void picture_pointer(int x, int y, int16_t *sx, int16_t *sy) {
+  int px = x, py = y, ox = 0, oy = 0;
+  if (pic.planned) {
+    // Window coordinates to pixels, where the desktop scales windows itself.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(pic.window, &w, &h);
+    if (w > 0 && h > 0) {
+      px = static_cast<int>(static_cast<int64_t>(x) * pic.plan.window_width / w);
+      py = static_cast<int>(static_cast<int64_t>(y) * pic.plan.window_height / h);
+    }
+    window_to_screen(pic.plan, px, py, &ox, &oy);
+  }
+  *sx = static_cast<int16_t>(ox);
+  *sy = static_cast<int16_t>(oy);
+}
+
+}  // namespace plat::detail

@@ -1,0 +1,31 @@
+// The screen shown in the window: the window's own pixels, scaled from the
+// screen by the program (scale.h), and sent to the display only where the
+// drawing changed them.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace plat::detail {
+
+// Ties the picture to the window, sharp or nearest-neighbour at sizes that
+// are not a whole multiple; false (with SDL's reason) when the window has no
+// pixels to draw on.
+bool picture_open(SDL_Window *window, bool sharp);
+void picture_close();
+
+// The window's size changed, or the display lost what it showed.
+void picture_resized();
+void picture_exposed();
+
+// Whether something drawn, or the window itself, waits to be shown.
+bool picture_pending();
+// Shows it; returns false when the window is no longer there to show it on.
+bool picture_show();
+
+// The screen pixel under the pointer at window position (x, y); off the
+// picture, the nearest one on its edge.
+void picture_pointer(int x, int y, int16_t *sx, int16_t *sy);
+
+}  // namespace plat::detail

@@ -1,0 +1,75 @@
+// The X11 display going away under the window. Xlib's own handlers end the
+// process at once (a lost connection) or print and exit on an error about a
+// window that another client destroyed; these note it instead, and the window
+// reports itself closed.
+#include "platform/window/x11.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace plat::detail {
+
+namespace {
+
+Display *display = nullptr;
+::Window window = 0;
+std::atomic<bool> lost{false}, gone{false};
+XErrorHandler previous = nullptr;
+
+int on_error(Display *d, XErrorEvent *e) {
+  bool ours =
+      e->resourceid == window && (e->error_code == BadWindow || e->error_code == BadDrawable);
+  if (ours || gone) {
+    // Asking after the window, or drawing in it, once it is gone.
+    gone = true;
+    return 0;
+  }
+  return previous != nullptr ? previous(d, e) : 0;
+}
+
+int on_io_error(Display *d) {
+  if (d != display) {
+    // SDL's second connection to the server, used only to wake the wait:
+    // nothing can be ended in order from here.
+    std::fprintf(stderr, "quaffomat: lost the connection to the display\n");
+    std::exit(1);
+  }
+  if (!lost.exchange(true))
+    std::fprintf(stderr, "quaffomat: lost the connection to the display; switching off\n");
+  gone = true;
+  return 0;
+}
+
+// Returning lets the program go on: Xlib calls on the lost connection fail
+// quietly from then on, and the window asks none.
+void on_io_exit(Display *, void *) {}
+
+}  // namespace
+
+void x11_watch(SDL_Window *w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(w, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  display = info.info.x11.display;
+  window = info.info.x11.window;
+  lost = gone = false;
+  previous = XSetErrorHandler(on_error);
+  XSetIOErrorHandler(on_io_error);
+  XSetIOErrorExitHandler(display, on_io_exit, nullptr);
+}
+
+void x11_check_window() {
+  if (display == nullptr || lost) return;
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, window, &attributes);
+}
+
+bool x11_display_lost() { return lost; }
+
+bool x11_window_gone() { return gone; }
+
+}  // namespace plat::detail
