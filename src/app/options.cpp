@@ -16,10 +16,14 @@ const char keysnote[] =
 
 const optiondoc optiondocs[] = {
     {opt_scale, "--scale", "N", for_window,
-     "open the window at N times 640x480 (default: the largest whole multiple that fits the "
-     "desktop); the window can be resized and keeps the picture's shape"},
+     "open the window at N times 640x480 (default, and at most: the largest whole multiple that "
+     "fits the desktop); the window can be resized and keeps the picture's shape"},
     {opt_fullscreen, "--fullscreen", nullptr, for_window,
      "fill the screen, keeping the picture's shape"},
+    {opt_filter, "--filter", "nearest|sharp", for_window,
+     "how the picture fills a window that is not a whole multiple of 640x480: sharp (the "
+     "default) enlarges it by the next whole multiple and filters that down to the window, so "
+     "every dot and letter keeps its shape; nearest takes the nearest pixel"},
     {opt_headless, "--headless", nullptr, for_headless,
      "run in memory, in virtual time, as fast as the computer allows, driven by a script"},
     {opt_script, "--script", "FILE", for_headless, "the script to run (- for standard input)"},
@@ -266,6 +270,11 @@ optionsresult parseoptions(int argc, char **argv, plat::config *cfg) {
         break;
       case opt_nomouse:
         cfg->no_mouse = true;
+        break;
+      case opt_filter:
+        cfg->sharp = std::strcmp(v, "sharp") == 0;
+        good = cfg->sharp || std::strcmp(v, "nearest") == 0 ||
+               fail("--filter takes nearest or sharp, not", v);
         break;
       case opt_scale:
         good = whole(v, 1, 16, &cfg->scale) ||

@@ -17,6 +17,7 @@ enum optionscope { for_any, for_window, for_headless };
 enum optionid {
   opt_scale,
   opt_fullscreen,
+  opt_filter,
   opt_headless,
   opt_script,
   opt_trace,
