@@ -18,10 +18,12 @@ web=(emscripten node-acorn python3)
 
 # The tests: GoogleTest and Google Benchmark, a virtual X display and the tools
 # that work and read a window (the window benchmark clicks through XTest and
-# watches through DAMAGE), clang for the fuzzers, the checkers of the
-# installed desktop entry and manual page, and Chromium for the page's test.
+# watches through DAMAGE; ImageMagick reads the window's pictures), clang for
+# the fuzzers, the checkers of the installed desktop entry and manual page, and
+# Chromium for the page's test.
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils libx11-dev clang
-      libclang-rt-14-dev desktop-file-utils groff-base man-db chromium libxtst-dev libxdamage-dev)
+      libclang-rt-14-dev desktop-file-utils groff-base man-db chromium libxtst-dev libxdamage-dev
+      imagemagick)
 
 case "${1:-}" in
   build) packages=("${build[@]}") ;;

@@ -1,0 +1,97 @@
+# The display going away under the program ends the run as closing the window
+# does: the farewell, the trace whole, status 0. When another client destroys
+# the window nothing more is said; when the X server itself goes, one line on
+# stderr says so. Never Xlib's own crash message.
+# Usage: bash display_gone_under_xvfb.sh PATH-OF-QUAFFOMAT
+set -u
+. "$(dirname "$0")/../support/shelltest.sh"
+
+bin=$1
+
+for tool in Xvfb xdotool cc; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is not installed (the test set-up installs xvfb and xdotool)"
+    exit 1
+  fi
+done
+
+# What another client can do to the window: destroy it.
+cat >"$work/destroywindow.c" <<'EOF'
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char **argv) {
+  Display *d = XOpenDisplay(NULL);
+  if (d == NULL || argc != 2) return 1;
+  XDestroyWindow(d, strtoul(argv[1], NULL, 0));
+  XCloseDisplay(d);
+  return 0;
+}
+EOF
+if ! cc -o "$work/destroywindow" "$work/destroywindow.c" -lX11; then
+  echo "FAIL: cannot build the window-destroying helper (libx11-dev comes with libsdl2-dev)"
+  exit 1
+fi
+
+# Starts the program and sets wid to its window.
+launch() {
+  "$bin" --scale 1 --trace "$work/trace" >"$work/out" 2>"$work/err" &
+  prog_pid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
+  [ -n "$wid" ]
+}
+
+# Waits for the program to end and checks how: status 0, the farewell, a
+# whole trace, and on stderr nothing but the lines matching `said`.
+expect_end() {
+  local what=$1 said=$2 rc
+  for _ in $(seq 100); do
+    kill -0 "$prog_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$prog_pid" 2>/dev/null; then
+    fail "$what: still running 10 s later"
+    kill -9 "$prog_pid"
+  fi
+  wait "$prog_pid"
+  rc=$?
+  prog_pid=""
+  [ "$rc" -eq 0 ] || fail "$what: exit status $rc"
+  head -n1 "$work/out" | grep -q '^Thanks for using Quaffomat$' || fail "$what: no farewell"
+  if grep -vE "^quaffomat: no sound|$said" "$work/err" | grep -q .; then
+    fail "$what: unexpected errors: $(cat "$work/err")"
+  fi
+  grep -q 'scroll "Power On...System OK"' "$work/trace" || fail "$what: the trace lost its lines"
+  [ -z "$(tail -c1 "$work/trace")" ] || fail "$what: the trace ends in the middle of a line"
+}
+
+# Another client destroys the window, at rest and during the power-on scroll.
+start_xvfb "$work" 1280x1024
+for moment in 4 0.5; do
+  if launch; then
+    sleep "$moment"
+    "$work/destroywindow" "$wid" || fail "destroyed: the helper could not reach the window"
+    expect_end "window destroyed after $moment s" '^$'
+  else
+    fail "destroyed: no window titled Quaffomat"
+  fi
+done
+
+# The X server goes, at rest and during the power-on scroll.
+for moment in 4 0.5; do
+  if launch; then
+    sleep "$moment"
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+    expect_end "display gone after $moment s" '^quaffomat: lost the connection to the display; switching off$'
+    grep -q '^quaffomat: lost the connection' "$work/err" ||
+      fail "display gone after $moment s: nothing said on stderr"
+  else
+    fail "display gone: no window titled Quaffomat"
+  fi
+  rm -f "$work/display"
+  start_xvfb "$work" 1280x1024
+done
+
+[ "$failures" -eq 0 ] && echo "all good"
+exit $((failures > 0))
