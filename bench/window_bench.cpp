@@ -4,8 +4,9 @@
 // - of the real program, clicked with XTest and watched through the X
 //   server's damage reports: the CPU it takes at rest at "Ready" (all its
 //   threads) and its wake-ups, the time from a mouse release to the new
-//   picture on the screen, and from SIGTERM, SIGINT or SIGHUP to its end
-//   (at rest, during the power-on scroll, during serving);
+//   picture on the screen, the idle time-out's 100,000 passes against their
+//   40 s, and the time from SIGTERM, SIGINT or SIGHUP to its end (at rest,
+//   during the power-on scroll, during serving);
 // - of the machine's own animations run in this process on the window: the
 //   power-on scroll, the sugar drop and a whole serving, wall time against the
 //   sum of their pauses and the CPU they take; how long a present takes (from
@@ -402,6 +403,28 @@ void stop(x_client *x, program *p) {
 constexpr int one_x = 19, one_y = 19, zero_x = 19, zero_y = 109, cancel_x = 124, cancel_y = 40;
 constexpr int coin20_x = 364, coin10_x = 424, coin_y = 40;
 
+// From the last Cancel in the trace to the ready message the time-out
+// revealed after it, in ms; NAN when the trace has no such pair.
+double timeout_ms(const std::string &trace) {
+  FILE *f = std::fopen(trace.c_str(), "r");
+  if (f == nullptr) return NAN;
+  char line[256];
+  double cancel = NAN, timeout = NAN;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    long ms = 0;
+    int at = 0;
+    if (std::sscanf(line, "%ld %n", &ms, &at) != 1) continue;
+    if (std::strcmp(line + at, "button 2\n") == 0) {
+      cancel = static_cast<double>(ms);
+      timeout = NAN;
+    } else if (std::strncmp(line + at, "reveal \"Ready To Vend", 21) == 0 && std::isnan(timeout)) {
+      timeout = static_cast<double>(ms);
+    }
+  }
+  std::fclose(f);
+  return timeout - cancel;
+}
+
 void program_round(x_client *x, int scale, const std::string &work) {
   std::string trace = work + "/trace.txt";
   program p;
@@ -424,10 +447,13 @@ void program_round(x_client *x, int scale, const std::string &work) {
       }
     }
     note("release_to_picture_ms", scale, median(latency));
-    sleep_ms(1500);
+    // The last Cancel starts the idle counter: 100,000 passes later, 40 s
+    // if every pass is counted, the ready message comes back by itself.
+    sleep_ms(41000);
     bool right = false;
     note("sigterm_at_rest_ms", scale, end_with(&p, SIGTERM, &right));
     if (!right) std::fprintf(stderr, "SIGTERM at rest: not status 143\n");
+    note("timeout_ratio", scale, timeout_ms(trace) / 40000);
   }
   stop(x, &p);
   // During the power-on scroll.
@@ -491,6 +517,7 @@ const goal goals[] = {
     {"sugar_ratio", "sugar drop, wall / nominal (660 ms)", 1.01},
     {"scroll_ratio", "scroll, wall / nominal (1,310 ms)", 1.01},
     {"serve_ratio", "serving, wall / nominal (5,855 ms)", 1.02},
+    {"timeout_ratio", "idle time-out, wall / 100,000 passes (40 s)", 1.02},
     {"present_median_ms", "present, median ms", 1.0},
     {"present_p90_ms", "present, p90 ms", 2.0},
     {"release_to_picture_ms", "mouse release -> new picture, median ms", 5.0},
