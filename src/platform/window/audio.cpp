@@ -1,8 +1,8 @@
 // The window's speaker on an SDL audio device: changes go through a small
 // queue that the audio callback reads, placing each at its own sample. In
-// silence the device rests: the callback waits, once the last tone has faded
-// out, until the next change comes, so a quiet machine costs the audio
-// thread nothing.
+// silence the device rests where its driver allows: once the last tone has
+// faded out the callback waits until the next change comes, so a quiet
+// machine costs the audio thread nothing.
 #include "platform/window/audio.h"
 
 #include <SDL.h>
@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 #include <mutex>
 
 #include "platform/synth.h"
@@ -41,6 +42,7 @@ struct audio_state {
   std::mutex lock;
   std::condition_variable woken;  // a change was queued, or the device closes
   bool closing = false;
+  bool may_rest = false;  // the device takes a pause in its stream quietly
   change queue[queue_size];
   int head = 0, count = 0;
   unsigned asked_hz = 0;       // the last change asked for
@@ -76,7 +78,7 @@ void render(void *, Uint8 *bytes, int len) {
   int16_t *out = reinterpret_cast<int16_t *>(bytes);
   int n = len / static_cast<int>(sizeof(int16_t));
   std::unique_lock<std::mutex> hold(audio.lock);
-  if (silent() && !audio.closing) {
+  if (audio.may_rest && silent() && !audio.closing) {
     // What the device holds plays out, then it rests; the fade left it at 0,
     // so nothing clicks. The timeline starts afresh when it wakes, so the
     // next tone sounds as soon after its change as ever.
@@ -156,6 +158,13 @@ void audio_open() {
     std::fprintf(stderr, "quaffomat: no sound (%s); the machine runs silently\n", SDL_GetError());
     return;
   }
+  // Sound servers, and SDL's devices that only keep time, take a stream that
+  // pauses for as long as it likes; a bare ALSA device would report each
+  // pause as an underrun on stderr, so it is kept fed with silence.
+  const char *driver = SDL_GetCurrentAudioDriver();
+  audio.may_rest = false;
+  for (const char *quiet : {"pulseaudio", "pipewire", "disk", "dummy"})
+    if (driver != nullptr && SDL_strcmp(driver, quiet) == 0) audio.may_rest = true;
   SDL_PauseAudioDevice(audio.device, 0);
 }
 
