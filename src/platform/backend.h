@@ -55,14 +55,16 @@ uint32_t take_idle_hint();
 void screen_reset();
 
 // What was drawn since forget_changed_rows(), for a backend that shows only
-// that: the rows top..bottom (none when top > bottom), and in each row y of
-// them the columns left[y]..right[y] (none when left[y] > right[y]). After a
-// palette change or a new screen every pixel shows anew: then left and right
-// are null and the rows are all 480, whole.
+// that and has asked with note_changed_rows() (the drawing notes nothing
+// otherwise): the rows top..bottom (none when top > bottom), and in each row
+// y of them the columns left[y]..right[y] (none when left[y] > right[y]).
+// After a palette change or a new screen every pixel shows anew: then left
+// and right are null and the rows are all 480, whole.
 struct screen_changes {
   int top, bottom;
   const int16_t *left, *right;
 };
+void note_changed_rows();
 screen_changes changed_rows();
 void forget_changed_rows();
 

@@ -36,9 +36,11 @@ struct screen_state {
   int fill_pattern;
   int fill_colour;
   uint64_t version;
-  // What was drawn since a backend last showed the picture: in each row y
-  // the columns changed_left[y]..changed_right[y] (none when left > right),
-  // in the rows changed_top..changed_bottom; every pixel after a palette change.
+  // What was drawn since a backend last showed the picture, noted only for
+  // a backend that asked: in each row y the columns
+  // changed_left[y]..changed_right[y] (none when left > right), in the rows
+  // changed_top..changed_bottom; every pixel after a palette change.
+  bool noting;
   int16_t changed_left[H], changed_right[H];
   int changed_top, changed_bottom;
   bool palette_changed;
@@ -46,9 +48,10 @@ struct screen_state {
 
 screen_state screen;
 
-// Notes that columns x1..x2 of rows y1..y2 (all on the screen, x1 <= x2) were drawn.
+// Notes that columns x1..x2 of rows y1..y2 (all on the screen, x1 <= x2) were
+// drawn, when a backend asked for it.
 void mark(i64 x1, i64 x2, i64 y1, i64 y2) {
-  if (y1 > y2) return;
+  if (!screen.noting || y1 > y2) return;
   for (i64 y = y1; y <= y2; y++) {
     if (x1 < screen.changed_left[y]) screen.changed_left[y] = static_cast<int16_t>(x1);
     if (x2 > screen.changed_right[y]) screen.changed_right[y] = static_cast<int16_t>(x2);
@@ -59,6 +62,7 @@ void mark(i64 x1, i64 x2, i64 y1, i64 y2) {
 
 // The same for a box given by any corners, clipped to the screen first.
 void mark_box(i64 left, i64 top, i64 right, i64 bottom) {
+  if (!screen.noting) return;
   i64 x1 = std::max<i64>(std::min(left, right), 0),
       x2 = std::min<i64>(std::max(left, right), W - 1);
   i64 y1 = std::max<i64>(std::min(top, bottom), 0),
@@ -282,6 +286,11 @@ void screen_reset() {
   screen.fill_colour = 15;
   screen.version++;
   forget_changes();
+  screen.palette_changed = true;
+}
+
+void note_changed_rows() {
+  screen.noting = true;
   screen.palette_changed = true;
 }
 

@@ -64,6 +64,7 @@ bool add_rect(SDL_Surface *target, pixel_rect r) {
 }  // namespace
 
 bool picture_open(SDL_Window *window, bool sharp) {
+  note_changed_rows();
   pic.window = window;
   pic.sharp = sharp;
   pic.planned = false;
