@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -95,6 +96,11 @@ void page(FILE *f, const char *version) {
   for (int i = 0; i < n; i++)
     std::fprintf(f, ".TP 12\n.B %s\n%s\n", roff(rows[i].keys, true).c_str(),
                  roff(rows[i].works).c_str());
+  std::fprintf(f, ".PD\n.PP\n%s\n.sp\n.PD 0\n", roff(windowkeysnote).c_str());
+  for (int i = 0; i < plat::window_key_binding_count; i++) {
+    const plat::window_key_binding &w = plat::window_key_bindings[i];
+    std::fprintf(f, ".TP 16\n.B %s\n%s\n", roff(w.name, true).c_str(), roff(w.meaning).c_str());
+  }
   std::fprintf(f, ".PD\n");
   std::fprintf(f, ".SH ENVIRONMENT\n");
   for (int i = 0; i < settingcount; i++)

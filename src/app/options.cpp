@@ -13,6 +13,10 @@ const char programsummary[] = "A coin-operated hot and cold drinks machine, work
 const char keysnote[] =
     "Each key works its button as a click on it does; the digits and Enter work on the keypad "
     "too.";
+const char windowkeysnote[] =
+    "The window's own keys: each file goes into the current folder under the next free number, "
+    "and the window says on stderr what it wrote; its title says what is recording, and a "
+    "recording still running at the end is finished.";
 
 const optiondoc optiondocs[] = {
     {opt_scale, "--scale", "N", for_window,
@@ -164,6 +168,13 @@ void printhelp(FILE *out) {
   for (int i = 0; i < nrows; i++) {
     std::fprintf(out, "  %-*s", help_indent - 2, rows[i].keys);
     wrapped(out, rows[i].works, help_indent);
+  }
+  std::fprintf(out, "\nWindow keys:\n  ");
+  wrapped(out, windowkeysnote, 2, 2);
+  for (int i = 0; i < plat::window_key_binding_count; i++) {
+    const plat::window_key_binding &w = plat::window_key_bindings[i];
+    std::fprintf(out, "  %-*s", help_indent - 2, w.name);
+    wrapped(out, w.meaning, help_indent);
   }
   std::fprintf(out, "\nSettings:\n");
   for (int i = 0; i < settingcount; i++) {

@@ -57,6 +57,8 @@ bool inusage(const optiondoc &o, optionscope run);
 
 // What every key has in common, in one sentence, before the list of keys.
 extern const char keysnote[];
+// What the window's own keys have in common, before their list.
+extern const char windowkeysnote[];
 
 // One line of the keys as the help and the manual list them: the key, or a
 // run of keys such as "0-9", and the button it works.

@@ -1,4 +1,4 @@
-// Which key works which button.
+// Which key works which button, and what the window's own keys do.
 #include "platform/keys.h"
 
 namespace plat {
@@ -32,5 +32,17 @@ const key_binding key_bindings[] = {
     {key::ctrl_q, "Ctrl+Q", "QUIT!!", nullptr},
 };
 const int key_binding_count = sizeof key_bindings / sizeof key_bindings[0];
+
+const window_key_binding window_key_bindings[] = {
+    {window_command::screenshot, "Ctrl+F5", "save the screen as a 640x480 PNG, quaffomat-NNN.png"},
+    {window_command::window_screenshot, "Ctrl+Shift+F5",
+     "save the picture as the window shows it, at the window's size, as quaffomat-NNN.png"},
+    {window_command::sound_recording, "Ctrl+F6",
+     "start or stop recording the sound as quaffomat-NNN.wav"},
+    {window_command::picture_recording, "Ctrl+F7",
+     "start or stop recording the picture as an animated GIF, quaffomat-NNN.gif"},
+    {window_command::fullscreen, "Alt+Enter, F11", "switch between the window and the full screen"},
+};
+const int window_key_binding_count = sizeof window_key_bindings / sizeof window_key_bindings[0];
 
 }  // namespace plat

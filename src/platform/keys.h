@@ -1,7 +1,8 @@
 // The keyboard: the key that works each button, for every backend that has a
-// keyboard, and for --help and the manual page. A backend turns its own key
-// codes into these keys; what a key then does goes through exactly the path
-// of a click on its button.
+// keyboard, and the window's own keys beside the machine's; for --help and
+// the manual page too. A backend turns its own key codes into these keys;
+// what a button's key then does goes through exactly the path of a click on
+// its button.
 #pragma once
 
 namespace plat {
@@ -43,5 +44,24 @@ struct key_binding {
 
 extern const key_binding key_bindings[];
 extern const int key_binding_count;
+
+// What the window's own keys do: they keep what the machine shows and
+// sounds, or change how the window shows it, and never reach the machine.
+enum class window_command {
+  screenshot,         // the screen as a 640x480 PNG
+  window_screenshot,  // the picture as the window shows it, at the window's size
+  sound_recording,    // starts or stops recording the speaker
+  picture_recording,  // starts or stops recording the picture as an animated GIF
+  fullscreen,         // between the window and the full screen
+};
+
+struct window_key_binding {
+  window_command command;
+  const char *name;     // as --help and the manual show it: "Ctrl+F5"
+  const char *meaning;  // what it does, one sentence without a line break
+};
+
+extern const window_key_binding window_key_bindings[];
+extern const int window_key_binding_count;
 
 }  // namespace plat

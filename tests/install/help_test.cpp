@@ -1,5 +1,5 @@
 // What --help tells a user about the keys: every key of the keyboard's table,
-// with the button it works.
+// with the button it works, and every key of the window's own.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,14 +12,14 @@
 
 namespace {
 
-// The rows of the help's list of keys, between "Keys:" and the blank line.
-std::vector<std::string> keyrows(const std::string &help) {
+// The rows of one of the help's lists, between its heading and the blank line.
+std::vector<std::string> keyrows(const std::string &help, const std::string &heading = "Keys:") {
   std::vector<std::string> rows;
   std::istringstream in(help);
   std::string line;
   bool inside = false;
   while (std::getline(in, line)) {
-    if (line == "Keys:")
+    if (line == heading)
       inside = true;
     else if (inside && line.empty())
       break;
@@ -68,6 +68,23 @@ TEST(Help, ListsEveryKeyWithTheButtonItWorks) {
             "  F1                  \xC2\xA3"
             "1");
   EXPECT_EQ(rowof(rows, "7"), "  0-9                 0-9");
+}
+
+TEST(Help, ListsEveryWindowKeyWithWhatItDoes) {
+  testsupport::run_result r = testsupport::run_program({"--help"});
+  ASSERT_EQ(r.status, 0);
+  std::vector<std::string> rows = keyrows(r.out, "Window keys:");
+  for (int i = 0; i < plat::window_key_binding_count; i++) {
+    const plat::window_key_binding &w = plat::window_key_bindings[i];
+    // The key in the first column, and what it does from column 22 on.
+    std::string row = "  " + std::string(w.name);
+    row.resize(22, ' ');
+    std::string meaning = w.meaning;
+    row += meaning.substr(0, meaning.find(' ', 20));
+    bool listed = false;
+    for (const std::string &line : rows) listed = listed || line.rfind(row, 0) == 0;
+    EXPECT_TRUE(listed) << "no row beginning \"" << row << "\" in\n" << r.out;
+  }
 }
 
 }  // namespace
