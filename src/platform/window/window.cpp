@@ -1,5 +1,6 @@
-// PLATFORM: window — the screen in a desktop window (picture.cpp), the mouse,
-// the real clock and the speaker on the audio device (audio.cpp).
+// PLATFORM: window — the screen in a desktop window (picture.cpp), the mouse
+// and the keys (keyboard.cpp), the real clock and the speaker on the audio
+// device (audio.cpp).
 // LIMITATIONS: needs a display. The loop keeps to 2,500 passes a second, run
 // in bursts: while no button is held and no click waits to be seen, the
 // window sleeps until the desktop sends something, the clock reaches its next
@@ -8,6 +9,15 @@
 // while the machine is busy (inside a delay) is not seen, since the machine
 // reads the mouse only between pieces of work; a quick click between two
 // passes is.
+// A button's key is a click at the centre of its button: while the key is
+// held the machine sees the left button down there, and the key's release
+// lets it go there; then the pointer is where it is, as it is. Keys and the
+// mouse take turns: a key does nothing while the left mouse button is down
+// or another key holds a button, and while a key holds one, what the mouse
+// does reaches the machine only once the key is let go. A key pressed and
+// released while the machine is busy is not seen; one let go while it is
+// busy, after a pass saw it held, still lets its button go on the button, as
+// the mouse would. Key repeat does nothing.
 // DEPENDENCIES: SDL2 (video, events, audio); Xlib on X11 (x11.cpp).
 #include <SDL.h>
 #include <poll.h>
@@ -16,12 +26,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
 #include "platform/backend.h"
 #include "platform/window/audio.h"
 #include "platform/window/icon.h"
+#include "platform/window/keyboard.h"
 #include "platform/window/picture.h"
 #include "platform/window/x11.h"
 
@@ -46,11 +58,13 @@ constexpr int64_t catch_up_us = 50000;
 // Events are read at least this often while the machine is busy.
 constexpr int64_t pump_us = 20000;
 constexpr int queue_size = 32;
+constexpr int max_spots = 32;
 
 struct reading {
   uint16_t buttons;
   int16_t x, y;
   int64_t at_us;  // when the window heard of it
+  bool by_key;    // a key holds the button down
 };
 
 struct window_state {
@@ -76,11 +90,20 @@ struct window_state {
   int64_t local_less_steady = 0;
   int64_t pumped_us = 0;  // when the desktop's events were last read
   // The mouse: what the passes have not seen yet, the last of it they saw,
-  // and what is there now.
+  // and the pointer's own state now.
   reading queue[queue_size];
   int head = 0, count = 0;
-  reading seen{0, 0, 0, 0};
-  reading now{0, 0, 0, 0};
+  reading seen{0, 0, 0, 0, false};
+  reading pointer{0, 0, 0, 0, false};
+  // The key that holds a button down: the button's spot (-1: none), the key,
+  // when it went down, and whether the passes were given it or saw it.
+  int held = -1;
+  SDL_Scancode held_key = SDL_SCANCODE_UNKNOWN;
+  int64_t held_us = 0;
+  bool held_queued = false, held_seen = false;
+  button_spot spots[max_spots];
+  int nspots = 0;
+  const int16_t *sound_switch = nullptr;
 };
 
 window_state win;
@@ -132,13 +155,64 @@ uint16_t button_bit(uint8_t button) {
   return 0;
 }
 
-void queue_reading() {
+// What the mouse shows the machine now: a key's button held down, or the
+// pointer as it is.
+reading present() {
+  if (win.held < 0) return win.pointer;
+  const button_spot &s = win.spots[win.held];
+  return {1, s.x, s.y, win.held_us, true};
+}
+
+void queue_reading(const reading &r) {
   if (win.count == queue_size) {
-    win.queue[(win.head + win.count - 1) % queue_size] = win.now;
+    win.queue[(win.head + win.count - 1) % queue_size] = r;
     return;
   }
-  win.queue[(win.head + win.count) % queue_size] = win.now;
+  win.queue[(win.head + win.count) % queue_size] = r;
   win.count++;
+}
+
+// The spot of the button a key works now, or -1: S works On while the sound
+// is off and Off while it is on, as the machine's switch is at the press.
+int spot_of(key k) {
+  const char *label = nullptr;
+  for (int i = 0; i < key_binding_count; i++) {
+    const key_binding &b = key_bindings[i];
+    if (b.k != k) continue;
+    bool sounding = win.sound_switch != nullptr && *win.sound_switch != 0;
+    label = b.other != nullptr && sounding ? b.other : b.label;
+  }
+  if (label == nullptr) return -1;
+  for (int i = 0; i < win.nspots; i++)
+    if (std::strcmp(win.spots[i].label, label) == 0) return i;
+  return -1;
+}
+
+void hold_key(const SDL_Keysym &pressed, key k, bool keep) {
+  if (win.held >= 0 || (win.pointer.buttons & 1) != 0) return;
+  int spot = spot_of(k);
+  if (spot < 0) return;
+  win.held = spot;
+  win.held_key = pressed.scancode;
+  win.held_us = now_us();
+  win.held_seen = false;
+  win.held_queued = keep;
+  if (keep) queue_reading(present());
+}
+
+// The key's button is let go on its own spot, where the passes saw or will
+// see it held; after that they see the pointer.
+void release_key(bool keep) {
+  if (win.held < 0) return;
+  const button_spot &s = win.spots[win.held];
+  if (keep || win.held_queued || win.held_seen) queue_reading({0, s.x, s.y, now_us(), false});
+  win.held = -1;
+}
+
+void key_down(const SDL_KeyboardEvent &e, bool keep) {
+  if (e.repeat != 0) return;
+  window_key w = window_key_of(e.keysym);
+  if (w.use == key_use::button) hold_key(e.keysym, w.k, keep);
 }
 
 // One thing the desktop sent. Between passes each button change is queued
@@ -155,23 +229,31 @@ void take(const SDL_Event &e, bool keep) {
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) picture_resized();
       // A window destroyed by another client is first hidden.
       if (e.window.event == SDL_WINDOWEVENT_HIDDEN) x11_check_window();
+      // A key held as the window loses the keyboard will never be let go of here.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_key(keep);
       break;
     case SDL_MOUSEMOTION:
-      picture_pointer(e.motion.x, e.motion.y, &win.now.x, &win.now.y);
+      picture_pointer(e.motion.x, e.motion.y, &win.pointer.x, &win.pointer.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       uint16_t bit = button_bit(e.button.button);
       if (bit == 0) break;
-      picture_pointer(e.button.x, e.button.y, &win.now.x, &win.now.y);
+      picture_pointer(e.button.x, e.button.y, &win.pointer.x, &win.pointer.y);
       if (e.type == SDL_MOUSEBUTTONDOWN)
-        win.now.buttons |= bit;
+        win.pointer.buttons |= bit;
       else
-        win.now.buttons &= static_cast<uint16_t>(~bit);
-      win.now.at_us = now_us();
-      if (keep) queue_reading();
+        win.pointer.buttons &= static_cast<uint16_t>(~bit);
+      win.pointer.at_us = now_us();
+      if (keep && win.held < 0) queue_reading(win.pointer);
       break;
     }
+    case SDL_KEYDOWN:
+      key_down(e.key, keep);
+      break;
+    case SDL_KEYUP:
+      if (win.held >= 0 && e.key.keysym.scancode == win.held_key) release_key(keep);
+      break;
     default:
       break;  // the stop watcher's wake-up among them: stop_signal() says it
   }
@@ -272,6 +354,9 @@ int fail_window(const char *what) {
 int start(const config &cfg) {
   win = window_state{};
   clock_gettime(CLOCK_MONOTONIC, &win.start);
+  win.nspots = std::min(cfg.nspots, max_spots);
+  for (int i = 0; i < win.nspots; i++) win.spots[i] = cfg.spots[i];
+  win.sound_switch = cfg.sound_switch;
   // The platform catches the signals that end a run (signals.cpp).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -313,6 +398,8 @@ int start(const config &cfg) {
   SDL_SetWindowMinimumSize(win.window, screen_width / 2, screen_height / 2);
   x11_watch(win.window);
   if (!picture_open(win.window, cfg.sharp)) return fail_window("no pixels for the window");
+  // Keys work buttons; no text is typed.
+  SDL_StopTextInput();
 
   win.wake_event = SDL_RegisterEvents(1);
   if (win.wake_event == static_cast<uint32_t>(-1)) win.wake_event = SDL_USEREVENT;
@@ -394,7 +481,7 @@ void pace() {
       wake = due;  // the pass that sees the click
     } else {
       wake = due + (burst_passes - 1) * pass_us;
-      if (win.now.buttons == 0) {
+      if (present().buttons == 0) {
         int64_t acts = win.origin_us + win.acts_at * pass_us;
         wake = std::max(wake, std::min(acts, next_second(now)));
       }
@@ -424,9 +511,11 @@ void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
       win.seen = win.queue[win.head];
       win.head = (win.head + 1) % queue_size;
       win.count--;
+      if (win.seen.by_key) win.held_seen = true;
     }
   } else {
-    win.seen = win.now;
+    win.seen = present();
+    if (win.seen.by_key) win.held_seen = true;
   }
   *buttons = win.seen.buttons;
   *x = win.seen.x;
