@@ -169,6 +169,30 @@ bool picture_show() {
   return shown;
 }
 
+bool picture_snapshot(std::vector<uint8_t> *rgb, int *width, int *height) {
+  if (pic.window == nullptr) return false;
+  SDL_Surface *surface = SDL_GetWindowSurface(pic.window);
+  if (surface == nullptr) return false;
+  scaling plan;
+  plan_scaling(&plan, surface->w, surface->h, pic.sharp);
+  // Drawn as a present draws it, the bars black.
+  std::vector<uint32_t> pixels(static_cast<size_t>(surface->w) * surface->h, 0);
+  const pixel_layout layout{16, 8, 0, 0};
+  uint8_t colours[16][3];
+  for (int i = 0; i < 16; i++) index_rgb(i, colours[i]);
+  scale_block(plan, screen_indices(), colours, layout, 0, screen_width - 1, 0, screen_height - 1,
+              pixels.data(), surface->w);
+  rgb->resize(pixels.size() * 3);
+  for (size_t i = 0; i < pixels.size(); i++) {
+    (*rgb)[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+    (*rgb)[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    (*rgb)[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+  }
+  *width = surface->w;
+  *height = surface->h;
+  return true;
+}
+
 void picture_pointer(int x, int y, int16_t *sx, int16_t *sy) {
   int px = x, py = y, ox = 0, oy = 0;
   if (pic.planned) {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace plat::detail {
 
@@ -23,6 +24,11 @@ void picture_exposed();
 bool picture_pending();
 // Shows it; returns false when the window is no longer there to show it on.
 bool picture_show();
+
+// The picture as the window would show it now, at the window's size in
+// pixels, bars and all: 3 bytes of RGB a pixel, row by row. False (with
+// SDL's reason) when the window has no pixels.
+bool picture_snapshot(std::vector<uint8_t> *rgb, int *width, int *height);
 
 // The screen pixel under the pointer at window position (x, y); off the
 // picture, the nearest one on its edge.

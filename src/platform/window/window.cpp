@@ -1,6 +1,6 @@
 // PLATFORM: window — the screen in a desktop window (picture.cpp), the mouse
 // and the keys (keyboard.cpp), the real clock and the speaker on the audio
-// device (audio.cpp).
+// device (audio.cpp); the capture keys (captures.cpp) and the full screen.
 // LIMITATIONS: needs a display. The loop keeps to 2,500 passes a second, run
 // in bursts: while no button is held and no click waits to be seen, the
 // window sleeps until the desktop sends something, the clock reaches its next
@@ -32,6 +32,7 @@
 
 #include "platform/backend.h"
 #include "platform/window/audio.h"
+#include "platform/window/captures.h"
 #include "platform/window/icon.h"
 #include "platform/window/keyboard.h"
 #include "platform/window/picture.h"
@@ -209,9 +210,36 @@ void release_key(bool keep) {
   win.held = -1;
 }
 
+void switch_fullscreen() {
+  bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  picture_resized();
+}
+
+void run_command(window_command c) {
+  switch (c) {
+    case window_command::screenshot:
+      save_screen(false);
+      break;
+    case window_command::window_screenshot:
+      save_screen(true);
+      break;
+    case window_command::sound_recording:
+      switch_sound_recording();
+      break;
+    case window_command::picture_recording:
+      switch_picture_recording();
+      break;
+    case window_command::fullscreen:
+      switch_fullscreen();
+      break;
+  }
+}
+
 void key_down(const SDL_KeyboardEvent &e, bool keep) {
   if (e.repeat != 0) return;
   window_key w = window_key_of(e.keysym);
+  if (w.use == key_use::command) run_command(w.command);
   if (w.use == key_use::button) hold_key(e.keysym, w.k, keep);
 }
 
@@ -391,13 +419,14 @@ int start(const config &cfg) {
   }
   uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  win.window = SDL_CreateWindow("Quaffomat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  win.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 screen_width * scale, screen_height * scale, flags);
   if (win.window == nullptr) return fail_window("no window");
   set_window_icon(win.window);
   SDL_SetWindowMinimumSize(win.window, screen_width / 2, screen_height / 2);
   x11_watch(win.window);
   if (!picture_open(win.window, cfg.sharp)) return fail_window("no pixels for the window");
+  captures_open(win.window);
   // Keys work buttons; no text is typed.
   SDL_StopTextInput();
 
@@ -418,6 +447,7 @@ void open_screen() {
 }
 
 void finish() {
+  captures_close();
   stop_watcher();
   close_screen();
   audio_close();
