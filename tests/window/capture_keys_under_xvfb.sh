@@ -8,7 +8,8 @@
 # frames change the display as far apart as the trace's messages and last
 # until the end of the run. The title says what is recording; what still
 # records when Ctrl+Q switches off is finished whole. Each start and stop is
-# one line on stderr.
+# one line on stderr. And the window refuses a --trace and a --record that
+# name one file.
 # Usage: bash capture_keys_under_xvfb.sh PATH-OF-QUAFFOMAT
 set -u
 . "$(dirname "$0")/../support/shelltest.sh"
@@ -31,6 +32,14 @@ for helper in pngpixels capturefacts; do
     exit 1
   fi
 done
+
+# Two files of the run that are one: refused before any window opens.
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --trace "$work/same" --record "$work/same" \
+  >"$work/out" 2>"$work/err"
+rc=$?
+[ "$rc" -eq 2 ] || fail "--trace and --record the same file: exit status $rc"
+[ "$(cat "$work/err")" = "quaffomat: --trace and --record name the same file: $work/same" ] ||
+  fail "--trace and --record the same file: $(cat "$work/err")"
 
 start_xvfb "$work" 1280x1024
 
