@@ -8,8 +8,9 @@
 # frames change the display as far apart as the trace's messages and last
 # until the end of the run. The title says what is recording; what still
 # records when Ctrl+Q switches off is finished whole. Each start and stop is
-# one line on stderr. And the window refuses a --trace and a --record that
-# name one file.
+# one line on stderr; a capture that cannot be written ends the run with
+# status 1. And the window refuses a --trace and a --record that name one
+# file.
 # Usage: bash capture_keys_under_xvfb.sh PATH-OF-QUAFFOMAT
 set -u
 . "$(dirname "$0")/../support/shelltest.sh"
@@ -214,6 +215,29 @@ if "$work/capturefacts" gif quaffomat-001.gif 105 91 623 117 >"$work/frames"; th
 else
   fail "quaffomat-001.gif is not a GIF"
 fi
+
+# A screenshot that cannot be written (its folder is gone) is said in one
+# line and ends the run, with the farewell and status 1.
+mkdir "$work/gone"
+cd "$work/gone" || exit 1
+"$bin" --scale 1 >"$work/out" 2>"$work/err" &
+prog_pid=$!
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
+cd "$work" && rmdir "$work/gone"
+xdotool windowfocus --sync "$wid" key ctrl+F5
+for _ in $(seq 100); do
+  kill -0 "$prog_pid" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$prog_pid"
+rc=$?
+prog_pid=""
+[ "$rc" -eq 1 ] || fail "a screenshot that cannot be written: exit status $rc"
+head -n1 "$work/out" | grep -qx "Thanks for using Quaffomat" ||
+  fail "a screenshot that cannot be written: no farewell"
+grep -v '^quaffomat: no sound' "$work/err" >"$work/said"
+[ "$(cat "$work/said")" = "quaffomat: cannot write the screenshot quaffomat-001.png: No such file or directory" ] ||
+  fail "a screenshot that cannot be written: $(cat "$work/said")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
