@@ -75,6 +75,10 @@ void trace_line(const char *text);
 // run ends as after QUIT!! (delay() returns at once from now on) and the
 // program ends with exit status 1.
 void write_failed();
+// A capture the person asked for while the machine runs (a capture key of the
+// window) could not be written, and its line on stderr is out: the machine
+// runs on, and the program ends with exit status 1.
+void capture_failed();
 
 // Signals: SIGTERM, SIGINT and SIGHUP end the run as QUIT!! does. start()
 // catches them; from the first on, closed() is true and delay() returns at

@@ -40,9 +40,16 @@ bool picture_capture_start(const char *path, std::string *why);
 bool picture_capture_stop(std::string *why);
 bool picture_capture_running();
 
+// Whether a capture that fails ends the run. It does by default: the captures
+// a run is asked for when it starts (--wav, --gif) are files of the run
+// (write_failed()). The window's capture keys turn it off: a capture a key
+// asked for that fails leaves the machine running and only the exit status
+// says so (capture_failed()).
+void captures_end_the_run(bool ends);
+
 // What the common code calls to feed the running captures; a backend never
 // needs them. A capture that fails to write says so on stderr in one line,
-// gives up its file and ends the run (write_failed()).
+// gives up its file and is reported as captures_end_the_run() says.
 void capture_speaker(unsigned hz);  // the speaker goes to hz (0 = off) now
 void capture_picture();             // a delay or a pass begins: the picture may have changed
 // The picture capture tells the common code when it starts and stops, so

@@ -8,8 +8,8 @@
 # frames change the display as far apart as the trace's messages and last
 # until the end of the run. The title says what is recording; what still
 # records when Ctrl+Q switches off is finished whole. Each start and stop is
-# one line on stderr; a capture that cannot be written ends the run with
-# status 1. And the window refuses a --trace and a --record that name one
+# one line on stderr; a capture that cannot be written is said in one line,
+# the machine runs on, and the run ends with status 1. And the window refuses a --trace and a --record that name one
 # file.
 # Usage: bash capture_keys_under_xvfb.sh PATH-OF-QUAFFOMAT
 set -u
@@ -217,14 +217,23 @@ else
 fi
 
 # A screenshot that cannot be written (its folder is gone) is said in one
-# line and ends the run, with the farewell and status 1.
+# line; the machine runs on, and ends with the farewell and status 1.
 mkdir "$work/gone"
 cd "$work/gone" || exit 1
-"$bin" --scale 1 >"$work/out" 2>"$work/err" &
+trace=$work/gone.trace
+"$bin" --scale 1 --trace "$trace" >"$work/out" 2>"$work/err" &
 prog_pid=$!
 wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
 cd "$work" && rmdir "$work/gone"
 xdotool windowfocus --sync "$wid" key ctrl+F5
+for _ in $(seq 100); do
+  grep -q "cannot write the screenshot" "$work/err" && break
+  sleep 0.1
+done
+kill -0 "$prog_pid" 2>/dev/null || fail "a screenshot that cannot be written switched the machine off"
+# Ctrl+Q once the machine is ready: a key while it is busy is not seen.
+await_traced 'message "Ready To Vend' || fail "the machine did not run on to Ready To Vend"
+xdotool windowfocus --sync "$wid" key ctrl+q
 for _ in $(seq 100); do
   kill -0 "$prog_pid" 2>/dev/null || break
   sleep 0.1

@@ -51,10 +51,21 @@ void captures_finish() {
   }
 }
 
+namespace {
+
+bool failure_ends_the_run = true;
+
+}  // namespace
+
+void captures_end_the_run(bool ends) { failure_ends_the_run = ends; }
+
 void capture_lost(const char *what, const std::string &path, const std::string &why) {
   std::fprintf(stderr, "quaffomat: cannot write the %s %s: %s\n", what, printable(path).c_str(),
                why.c_str());
-  write_failed();
+  if (failure_ends_the_run)
+    write_failed();
+  else
+    capture_failed();
 }
 
 }  // namespace plat::detail

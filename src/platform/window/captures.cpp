@@ -1,6 +1,7 @@
 // The capture keys: what each writes, where, and what it says of it. A file
-// that cannot be written is said on stderr and ends the run, as every other
-// file of the run does (write_failed()).
+// that cannot be written is said on stderr; the machine runs on, and the
+// program ends with status 1 (capture_failed()): nothing reports success
+// after losing what was asked for.
 #include "platform/window/captures.h"
 
 #include <cstdio>
@@ -35,7 +36,7 @@ void show_in_title() {
 void cannot(const char *what, const std::string &name, const std::string &why) {
   std::fprintf(stderr, "quaffomat: cannot write the %s %s: %s\n", what, printable(name).c_str(),
                why.c_str());
-  write_failed();
+  capture_failed();
 }
 
 // One kind of recording: how it starts, stops and runs, and what it is called.
@@ -90,6 +91,7 @@ void switch_recording(recording *r) {
 }  // namespace
 
 void captures_open(SDL_Window *window) {
+  captures_end_the_run(false);
   titled = window;
   show_in_title();
 }
@@ -124,6 +126,7 @@ void captures_close() {
   for (recording *r : {&sound_recording, &picture_recording})
     if (r->running()) stop(r);
   titled = nullptr;
+  captures_end_the_run(true);
 }
 
 }  // namespace plat::detail
