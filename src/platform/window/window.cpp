@@ -410,6 +410,7 @@ int start(const config &cfg) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
   }
+  x11_catch_errors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail_window("no display");
   // On X11 the window's pixels go to the server as they are (shared memory
   // where it can), only the rectangles that changed; elsewhere SDL picks.

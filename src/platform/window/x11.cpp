@@ -21,8 +21,8 @@ std::atomic<bool> lost{false}, gone{false};
 XErrorHandler previous = nullptr;
 
 int on_error(Display *d, XErrorEvent *e) {
-  bool ours =
-      e->resourceid == window && (e->error_code == BadWindow || e->error_code == BadDrawable);
+  bool ours = window != 0 && e->resourceid == window &&
+              (e->error_code == BadWindow || e->error_code == BadDrawable);
   if (ours || gone) {
     // Asking after the window, or drawing in it, once it is gone.
     gone = true;
@@ -50,6 +50,10 @@ void on_io_exit(Display *, void *) {}
 
 }  // namespace
 
+void x11_catch_errors() {
+  if (previous == nullptr) previous = XSetErrorHandler(on_error);
+}
+
 void x11_watch(SDL_Window *w) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -57,7 +61,6 @@ void x11_watch(SDL_Window *w) {
   display = info.info.x11.display;
   window = info.info.x11.window;
   lost = gone = false;
-  previous = XSetErrorHandler(on_error);
   XSetIOErrorHandler(on_io_error);
   XSetIOErrorExitHandler(display, on_io_exit, nullptr);
 }

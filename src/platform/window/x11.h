@@ -8,6 +8,11 @@
 
 namespace plat::detail {
 
+// Catches Xlib's errors before SDL starts: SDL puts its own handler over
+// this one and, when it quits, puts this one back, so an error that the
+// server reports only as SDL closes its connections (a wake-up sent to the
+// window just as it was destroyed) is still caught.
+void x11_catch_errors();
 // Watches the display and the window from now on.
 void x11_watch(SDL_Window *window);
 // The window was hidden: whether it still exists is asked at once.
