@@ -43,3 +43,12 @@ start_xvfb() {
   # some memory to the end, which is theirs, not the machine's.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
+
+# The machine shows the time of day once its power-on message has scrolled,
+# when the clock's minute differs from the 0 it starts with: in the first
+# minute of an hour it waits for the next. Tests that wait for that message
+# start the program when its power-on, some seconds on, falls outside that
+# minute.
+past_the_hour() {
+  while [ "$(date +%M)" = 00 ] || [ "$(date -d '+10 sec' +%M)" = 00 ]; do sleep 1; done
+}

@@ -52,6 +52,7 @@ mkdir "$work/here"
 cd "$work/here" || exit 1
 touch quaffomat-004.png
 trace=$work/window.trace
+past_the_hour
 "$bin" --scale 1 --trace "$trace" >"$work/out" 2>"$work/err" &
 prog_pid=$!
 wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
@@ -221,6 +222,7 @@ fi
 mkdir "$work/gone"
 cd "$work/gone" || exit 1
 trace=$work/gone.trace
+past_the_hour
 "$bin" --scale 1 --trace "$trace" >"$work/out" 2>"$work/err" &
 prog_pid=$!
 wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)

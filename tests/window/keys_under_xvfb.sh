@@ -28,6 +28,7 @@ printf '%s\n' 'press 80 50' "screenshot $work/pressed.png" >"$work/press.script"
 
 rec=$work/session.script
 trace=$work/window.trace
+past_the_hour
 "$bin" --scale 1 --record "$rec" --trace "$trace" >"$work/out" 2>"$work/err" &
 prog_pid=$!
 wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)

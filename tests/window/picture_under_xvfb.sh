@@ -24,7 +24,7 @@ printf '%s\n' 'type 100' 'push 20p' 'push 10p' 'wait 14000' 'push Change' 'wait 
   "screenshot $work/headless.png" >"$work/tea.script"
 "$bin" --headless --clock 09:05 --script "$work/tea.script" --trace "$work/headless.trace" \
   >/dev/null || fail "the headless run failed"
-
+past_the_hour
 "$bin" --scale 2 --trace "$work/window.trace" >"$work/out" 2>"$work/err" &
 prog_pid=$!
 wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
@@ -63,8 +63,11 @@ differ=$(compare -metric AE "$work/expected.png" "$work/got.png" null: 2>&1)
 [ "$differ" = 0 ] || fail "$differ pixels of the window differ from the machine's picture"
 
 # The same events in the same order; the ready message shows the time, and
-# the window's clock may show a new minute while it waits.
-events() { sed -e 's/^[0-9]* //' -e 's/Ready To Vend.*/Ready To Vend/' "$1" | uniq; }
+# the window's clock may show a new minute while it waits at the ready.
+events() {
+  sed -e 's/^[0-9]* //' -e 's/Ready To Vend.*/Ready To Vend/' "$1" |
+    awk '/^message "Ready To Vend$/ && ready { next } { ready = /"Ready To Vend$/; print }'
+}
 events "$work/headless.trace" >"$work/headless.events"
 events "$work/window.trace" | grep -v '^button 3$' >"$work/window.events"
 cmp -s "$work/headless.events" "$work/window.events" || {

@@ -19,6 +19,7 @@ start_xvfb "$work" 1280x1024
 
 # Starts the program and sets wid to its window.
 launch() {
+  past_the_hour
   "$bin" --scale 1 --trace "$work/trace" >"$work/out" 2>"$work/err" &
   prog_pid=$!
   wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
