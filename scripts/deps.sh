@@ -16,14 +16,14 @@ build=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev libpng-dev libgif
 # Python to serve the page.
 web=(emscripten node-acorn python3)
 
-# The tests: GoogleTest and Google Benchmark, a virtual X display and the tools
-# that work and read a window (the window benchmark clicks through XTest and
-# watches through DAMAGE; ImageMagick reads the window's pictures), clang for
-# the fuzzers, the checkers of the installed desktop entry and manual page, and
-# Chromium for the page's test.
+# The tests: GoogleTest and Google Benchmark, a virtual X display, a window
+# manager (for the full screen) and the tools that work and read a window (the
+# window benchmark clicks through XTest and watches through DAMAGE; ImageMagick
+# reads the window's pictures), clang for the fuzzers, the checkers of the
+# installed desktop entry and manual page, and Chromium for the page's test.
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils libx11-dev clang
       libclang-rt-14-dev desktop-file-utils groff-base man-db chromium libxtst-dev libxdamage-dev
-      imagemagick)
+      imagemagick openbox)
 
 case "${1:-}" in
   build) packages=("${build[@]}") ;;

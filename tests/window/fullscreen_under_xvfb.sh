@@ -1,0 +1,107 @@
+# F11 and Alt+Enter switch the window to the full screen and back, under a
+# window manager: full, the machine fills the screen at the largest whole
+# multiple that fits, centred, every dot a square of the picture and the rest
+# black; back, the window has its size again; neither key works a button.
+# --fullscreen opens it full.
+# Usage: bash fullscreen_under_xvfb.sh PATH-OF-QUAFFOMAT
+set -u
+. "$(dirname "$0")/../support/shelltest.sh"
+
+bin=$1
+
+for tool in Xvfb openbox xprop xdotool xwininfo import compare convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is not installed (bash scripts/deps.sh test installs it)"
+    exit 1
+  fi
+done
+start_xvfb "$work" 1280x1024
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+# The machine's picture after its power-on; the display, which scrolls and
+# then shows the time of day, is left out of every comparison.
+printf '%s\n' 'wait 3000' "screenshot $work/headless.png" >"$work/rest.script"
+"$bin" --headless --script "$work/rest.script" >/dev/null || fail "the headless run failed"
+
+launch() {
+  "$bin" "$@" --trace "$work/trace" >"$work/out" 2>"$work/err" &
+  prog_pid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
+  [ -n "$wid" ]
+}
+
+# Waits until the window is WIDTHxHEIGHT.
+await_size() {
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p')" = "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Checks that the screen holds the machine's picture at SCALE with its top
+# left corner at X,Y; the display is masked in both.
+expect_picture() {
+  local what=$1 scale=$2 x=$3 y=$4 differ
+  sleep 0.5
+  import -window root "$work/screen.png"
+  local mask=(-fill black -draw "rectangle $((100 * scale)) $((86 * scale)) $((630 * scale)) $((123 * scale))")
+  convert "$work/headless.png" -sample "$((100 * scale))%" "${mask[@]}" "$work/expected.png"
+  convert "$work/screen.png" -crop "$((640 * scale))x$((480 * scale))+$x+$y" +repage "${mask[@]}" \
+    "$work/got.png"
+  differ=$(compare -metric AE "$work/expected.png" "$work/got.png" null: 2>&1)
+  [ "$differ" = 0 ] || fail "$what: $differ pixels differ from the machine's picture at $scale times"
+}
+
+# Checks that the screen is black above and below the picture at 2 times.
+expect_bars() {
+  local rows
+  for rows in 1280x32+0+0 1280x32+0+992; do
+    [ "$(convert "$work/screen.png" -crop "$rows" +repage -format '%[fx:maxima]' info:)" = 0 ] ||
+      fail "$1: the screen is not black at $rows"
+  done
+}
+
+if launch --scale 1; then
+  sleep 3
+  xdotool windowactivate --sync "$wid"
+  xdotool mousemove 1279 1023  # the pointer off the picture
+  xdotool key --clearmodifiers F11
+  if await_size 1280x1024; then
+    # 1280x960, centred: 32 rows of black above and below.
+    expect_picture "F11" 2 0 32
+    expect_bars "F11"
+  else
+    fail "F11: the window is $(xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p'), not the full screen"
+  fi
+  xdotool key --clearmodifiers alt+Return
+  if await_size 640x480; then
+    left=$(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left X: *//p')
+    top=$(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left Y: *//p')
+    expect_picture "Alt+Enter" 1 "$left" "$top"
+  else
+    fail "Alt+Enter: the window is $(xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p'), not 640x480 again"
+  fi
+  ! grep -q ' button ' "$work/trace" || fail "a key that switches the screen worked a button"
+  kill -TERM "$prog_pid"
+  wait "$prog_pid"
+  prog_pid=""
+else
+  fail "no window titled Quaffomat"
+fi
+
+if launch --fullscreen; then
+  await_size 1280x1024 || fail "--fullscreen: the window is $(xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p'), not the full screen"
+  sleep 2.5
+  expect_picture "--fullscreen" 2 0 32
+  expect_bars "--fullscreen"
+else
+  fail "--fullscreen: no window titled Quaffomat"
+fi
+
+[ "$failures" -eq 0 ] && echo "all good"
+exit $((failures > 0))
