@@ -11,18 +11,9 @@ set -u
 
 bin=$1
 build=$(dirname "$bin")
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
-for tool in desktop-file-validate groff man cc cpack dpkg-deb dpkg-shlibdeps readelf; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (bash scripts/deps.sh test installs it)"
-    exit 1
-  fi
-done
-if ! cc -o "$work/pngpixels" "$source_dir/tests/support/pngpixels.c" -lpng -lm; then
-  echo "FAIL: cannot build the PNG reader (libpng-dev)"
-  exit 1
-fi
+need desktop-file-validate groff man cc cpack dpkg-deb dpkg-shlibdeps readelf
+build_helper pngpixels -lpng -lm
 
 sizes="16 32 48 64 128 256"
 # shellcheck disable=SC2046

@@ -1,7 +1,9 @@
 # What the shell tests share: a work folder ($work) cleaned up on exit with
 # the program ($prog_pid) and the display ($xvfb_pid) stopped, fail() to count
-# a failure in $failures, and a virtual X display.
+# a failure in $failures, the tools a test needs, a virtual X display, and the
+# program ($bin) in a window: started, waited for, its trace and stderr read.
 failures=0
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 work=$(mktemp -d)
 xvfb_pid=""
 prog_pid=""
@@ -16,6 +18,29 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
+}
+
+# need TOOL...: the test cannot run without each of them; the first one
+# missing ends it.
+need() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "FAIL: $tool is not installed (bash scripts/deps.sh test installs it)"
+      exit 1
+    fi
+  done
+}
+
+# build_helper NAME LIBRARY...: builds tests/support/NAME.c into $work/NAME,
+# or ends the test.
+build_helper() {
+  local name=$1
+  shift
+  if ! cc -o "$work/$name" "$source_dir/tests/support/$name.c" "$@"; then
+    echo "FAIL: cannot build $name (its libraries' -dev packages come with the build)"
+    exit 1
+  fi
 }
 
 # start_xvfb WORK-FOLDER WIDTHxHEIGHT starts Xvfb on a free display number, exports DISPLAY (and turns off leak reports for the
@@ -51,4 +76,63 @@ start_xvfb() {
 # minute.
 past_the_hour() {
   while [ "$(date +%M)" = 00 ] || [ "$(date -d '+10 sec' +%M)" = 00 ]; do sleep 1; done
+}
+
+# launch_window OPTION...: starts the program in a window, its output in
+# $work/out and $work/err, and sets prog_pid, and wid to its window once it
+# shows; false when none shows within 10 s.
+launch_window() {
+  "$bin" "$@" >"$work/out" 2>"$work/err" &
+  prog_pid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
+  [ -n "$wid" ]
+}
+
+# await_end WHAT: waits for the program to end, 10 s at most, after which it
+# is stopped and WHAT fails; sets rc to its exit status.
+await_end() {
+  for _ in $(seq 100); do
+    kill -0 "$prog_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$prog_pid" 2>/dev/null; then
+    fail "$1: still running 10 s later"
+    kill -9 "$prog_pid"
+  fi
+  wait "$prog_pid"
+  rc=$?
+  prog_pid=""
+}
+
+# expect_quiet WHAT [PATTERN]: stderr says nothing but, on a computer without
+# sound, that the machine runs silently (and lines matching PATTERN).
+expect_quiet() {
+  if grep -vE "^quaffomat: no sound${2:+|$2}" "$work/err" | grep -q .; then
+    fail "$1: unexpected errors: $(cat "$work/err")"
+  fi
+}
+
+# await_traced PATTERN: until the trace ($trace) has a line, the time aside,
+# that begins with PATTERN; false when it has none 10 s on.
+await_traced() {
+  for _ in $(seq 200); do
+    grep -q "^[0-9]* $1" "$trace" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# expect_replay RECORDING TRACE: the recording, replayed headless, gives the
+# trace line for line (the time column aside) and says nothing.
+expect_replay() {
+  "$bin" --headless --script "$1" --trace "$work/replay.trace" >/dev/null 2>"$work/replay.err"
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "the replay: exit status $rc: $(cat "$work/replay.err")"
+  [ -s "$work/replay.err" ] && fail "the replay wrote on stderr: $(cat "$work/replay.err")"
+  cut -d' ' -f2- "$2" >"$work/window.lines"
+  cut -d' ' -f2- "$work/replay.trace" >"$work/replay.lines"
+  if ! cmp -s "$work/window.lines" "$work/replay.lines"; then
+    fail "the replay's trace differs from the window's"
+    diff "$work/window.lines" "$work/replay.lines" | head -n 20
+  fi
 }

@@ -16,23 +16,10 @@ set -u
 . "$(dirname "$0")/../support/shelltest.sh"
 
 bin=$1
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
-for tool in Xvfb xdotool import compare convert cc; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (the test set-up installs xvfb, xdotool and imagemagick)"
-    exit 1
-  fi
-done
-for helper in pngpixels capturefacts; do
-  libs="-lpng -lm"
-  [ "$helper" = capturefacts ] && libs="-lgif -lsndfile"
-  # shellcheck disable=SC2086
-  if ! cc -o "$work/$helper" "$source_dir/tests/support/$helper.c" $libs; then
-    echo "FAIL: cannot build $helper (libpng-dev, libgif-dev and libsndfile1-dev come with the build)"
-    exit 1
-  fi
-done
+need Xvfb xdotool import compare convert cc
+build_helper pngpixels -lpng -lm
+build_helper capturefacts -lgif -lsndfile
 
 # Two files of the run that are one: refused before any window opens.
 env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --trace "$work/same" --record "$work/same" \
@@ -53,23 +40,11 @@ cd "$work/here" || exit 1
 touch quaffomat-004.png
 trace=$work/window.trace
 past_the_hour
-"$bin" --scale 1 --trace "$trace" >"$work/out" 2>"$work/err" &
-prog_pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-if [ -z "$wid" ]; then
+if ! launch_window --scale 1 --trace "$trace"; then
   echo "FAIL: no window titled Quaffomat"
   exit 1
 fi
 xdotool windowfocus --sync "$wid"
-
-# Until the trace has a line (the time aside) matching PATTERN.
-await_traced() {
-  for _ in $(seq 200); do
-    grep -q "^[0-9]* $1" "$trace" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 # Until stderr has the line, exactly.
 await_said() {
@@ -168,13 +143,7 @@ await_said "quaffomat: recording the sound to quaffomat-002.wav"
 title "Quaffomat - recording sound and picture"
 xdotool key ctrl+q
 
-for _ in $(seq 100); do
-  kill -0 "$prog_pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$prog_pid"
-rc=$?
-prog_pid=""
+await_end "the window's run"
 [ "$rc" -eq 0 ] || fail "the window's run: exit status $rc"
 head -n1 "$work/out" | grep -qx "Thanks for using Quaffomat" || fail "Ctrl+Q: no farewell"
 await_said "quaffomat: saved the sound as quaffomat-002.wav"
@@ -223,9 +192,7 @@ mkdir "$work/gone"
 cd "$work/gone" || exit 1
 trace=$work/gone.trace
 past_the_hour
-"$bin" --scale 1 --trace "$trace" >"$work/out" 2>"$work/err" &
-prog_pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
+launch_window --scale 1 --trace "$trace" || fail "a screenshot that cannot be written: no window titled Quaffomat"
 cd "$work" && rmdir "$work/gone"
 xdotool windowfocus --sync "$wid" key ctrl+F5
 for _ in $(seq 100); do
@@ -236,13 +203,7 @@ kill -0 "$prog_pid" 2>/dev/null || fail "a screenshot that cannot be written swi
 # Ctrl+Q once the machine is ready: a key while it is busy is not seen.
 await_traced 'message "Ready To Vend' || fail "the machine did not run on to Ready To Vend"
 xdotool windowfocus --sync "$wid" key ctrl+q
-for _ in $(seq 100); do
-  kill -0 "$prog_pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$prog_pid"
-rc=$?
-prog_pid=""
+await_end "a screenshot that cannot be written"
 [ "$rc" -eq 1 ] || fail "a screenshot that cannot be written: exit status $rc"
 head -n1 "$work/out" | grep -qx "Thanks for using Quaffomat" ||
   fail "a screenshot that cannot be written: no farewell"

@@ -8,58 +8,20 @@ set -u
 
 bin=$1
 
-for tool in Xvfb xdotool cc; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (the test set-up installs xvfb and xdotool)"
-    exit 1
-  fi
-done
-
-# What another client can do to the window: destroy it.
-cat >"$work/destroywindow.c" <<'EOF'
-#include <X11/Xlib.h>
-#include <stdlib.h>
-int main(int argc, char **argv) {
-  Display *d = XOpenDisplay(NULL);
-  if (d == NULL || argc != 2) return 1;
-  XDestroyWindow(d, strtoul(argv[1], NULL, 0));
-  XCloseDisplay(d);
-  return 0;
-}
-EOF
-if ! cc -o "$work/destroywindow" "$work/destroywindow.c" -lX11; then
-  echo "FAIL: cannot build the window-destroying helper (libx11-dev comes with libsdl2-dev)"
-  exit 1
-fi
+need Xvfb xdotool cc
+build_helper otherclient -lX11
 
 # Starts the program and sets wid to its window.
-launch() {
-  "$bin" --scale 1 --trace "$work/trace" >"$work/out" 2>"$work/err" &
-  prog_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-  [ -n "$wid" ]
-}
+launch() { launch_window --scale 1 --trace "$work/trace"; }
 
 # Waits for the program to end and checks how: status 0, the farewell, a
 # whole trace, and on stderr nothing but the lines matching `said`.
 expect_end() {
-  local what=$1 said=$2 rc
-  for _ in $(seq 100); do
-    kill -0 "$prog_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$prog_pid" 2>/dev/null; then
-    fail "$what: still running 10 s later"
-    kill -9 "$prog_pid"
-  fi
-  wait "$prog_pid"
-  rc=$?
-  prog_pid=""
+  local what=$1 said=$2
+  await_end "$what"
   [ "$rc" -eq 0 ] || fail "$what: exit status $rc"
   head -n1 "$work/out" | grep -q '^Thanks for using Quaffomat$' || fail "$what: no farewell"
-  if grep -vE "^quaffomat: no sound|$said" "$work/err" | grep -q .; then
-    fail "$what: unexpected errors: $(cat "$work/err")"
-  fi
+  expect_quiet "$what" "$said"
   grep -q 'scroll "Power On...System OK"' "$work/trace" || fail "$what: the trace lost its lines"
   [ -z "$(tail -c1 "$work/trace")" ] || fail "$what: the trace ends in the middle of a line"
 }
@@ -69,7 +31,7 @@ start_xvfb "$work" 1280x1024
 for moment in 4 0.5; do
   if launch; then
     sleep "$moment"
-    "$work/destroywindow" "$wid" || fail "destroyed: the helper could not reach the window"
+    "$work/otherclient" destroy "$wid" || fail "destroyed: the helper could not reach the window"
     expect_end "window destroyed after $moment s" '^$'
   else
     fail "destroyed: no window titled Quaffomat"

@@ -9,12 +9,7 @@ set -u
 
 bin=$1
 
-for tool in Xvfb openbox xprop xdotool xwininfo import compare convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (bash scripts/deps.sh test installs it)"
-    exit 1
-  fi
-done
+need Xvfb openbox xprop xdotool xwininfo import compare convert
 start_xvfb "$work" 1280x1024
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 for _ in $(seq 100); do
@@ -27,12 +22,7 @@ done
 printf '%s\n' 'wait 3000' "screenshot $work/headless.png" >"$work/rest.script"
 "$bin" --headless --script "$work/rest.script" >/dev/null || fail "the headless run failed"
 
-launch() {
-  "$bin" "$@" --trace "$work/trace" >"$work/out" 2>"$work/err" &
-  prog_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-  [ -n "$wid" ]
-}
+launch() { launch_window "$@" --trace "$work/trace"; }
 
 # Waits until the window is WIDTHxHEIGHT.
 await_size() {
@@ -88,8 +78,7 @@ if launch --scale 1; then
   fi
   ! grep -q ' button ' "$work/trace" || fail "a key that switches the screen worked a button"
   kill -TERM "$prog_pid"
-  wait "$prog_pid"
-  prog_pid=""
+  await_end "SIGTERM"
 else
   fail "no window titled Quaffomat"
 fi

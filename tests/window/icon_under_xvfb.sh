@@ -6,25 +6,13 @@ set -u
 
 bin=$1
 icon="$(dirname "$bin")/packaging/icons/64x64/quaffomat.png"
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
-for tool in Xvfb xdotool xprop cc; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (bash scripts/deps.sh test installs it)"
-    exit 1
-  fi
-done
-if ! cc -o "$work/pngpixels" "$source_dir/tests/support/pngpixels.c" -lpng -lm; then
-  echo "FAIL: cannot build the PNG reader (libpng-dev)"
-  exit 1
-fi
+need Xvfb xdotool xprop cc
+build_helper pngpixels -lpng -lm
 "$work/pngpixels" "$icon" argb >"$work/expected" || fail "$icon is not a PNG"
 
 start_xvfb "$work" 1280x1024
-"$bin" --scale 1 >"$work/out" 2>"$work/err" &
-prog_pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-if [ -z "$wid" ]; then
+if ! launch_window --scale 1; then
   fail "no window titled Quaffomat"
 else
   # Width, height, then each pixel as ARGB.

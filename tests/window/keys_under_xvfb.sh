@@ -14,12 +14,7 @@ set -u
 
 bin=$1
 
-for tool in Xvfb xdotool import compare convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (the test set-up installs xvfb, xdotool and imagemagick)"
-    exit 1
-  fi
-done
+need Xvfb xdotool import compare convert
 start_xvfb "$work" 1280x1024
 
 # The machine's own picture of the button 6 (face 70,40-90,60) held down.
@@ -29,10 +24,7 @@ printf '%s\n' 'press 80 50' "screenshot $work/pressed.png" >"$work/press.script"
 rec=$work/session.script
 trace=$work/window.trace
 past_the_hour
-"$bin" --scale 1 --record "$rec" --trace "$trace" >"$work/out" 2>"$work/err" &
-prog_pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-if [ -z "$wid" ]; then
+if ! launch_window --scale 1 --record "$rec" --trace "$trace"; then
   echo "FAIL: no window titled Quaffomat"
   exit 1
 fi
@@ -48,15 +40,6 @@ traced() { grep -c "^[0-9]* $1\$" "$trace"; }
 await() {
   for _ in $(seq 200); do
     [ "$(count "$1")" -ge "$2" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# Until the trace has a line (the time aside) matching PATTERN.
-await_traced() {
-  for _ in $(seq 200); do
-    grep -q "^[0-9]* $1" "$trace" && return 0
     sleep 0.05
   done
   return 1
@@ -140,13 +123,7 @@ tap s
 tap s
 xdotool key ctrl+q
 
-for _ in $(seq 100); do
-  kill -0 "$prog_pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$prog_pid"
-rc=$?
-prog_pid=""
+await_end "the window's run"
 [ "$rc" -eq 0 ] || fail "the window's run: exit status $rc"
 head -n1 "$work/out" | grep -qx "Thanks for using Quaffomat" || fail "Ctrl+Q: no farewell"
 if grep -v '^quaffomat: no sound' "$work/err" | grep -q .; then
@@ -172,15 +149,7 @@ awk -v rest="move ${rest[*]}" '
   END { exit bad }' "$rec" >"$work/unrestored" ||
   fail "the pointer is not back after a key: $(cat "$work/unrestored")"
 
-"$bin" --headless --script "$rec" --trace "$work/replay.trace" >/dev/null 2>"$work/replay.err"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the replay: exit status $rc: $(cat "$work/replay.err")"
-cut -d' ' -f2- "$trace" >"$work/window.lines"
-cut -d' ' -f2- "$work/replay.trace" >"$work/replay.lines"
-if ! cmp -s "$work/window.lines" "$work/replay.lines"; then
-  fail "the replay's trace differs from the window's"
-  diff "$work/window.lines" "$work/replay.lines" | head -n 20
-fi
+expect_replay "$rec" "$trace"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

@@ -6,19 +6,11 @@ set -u
 
 bin=$1
 
-# SDL is asked for an audio driver that does not exist.
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (the test set-up installs xvfb and xdotool)"
-    exit 1
-  fi
-done
+need Xvfb xdotool
 start_xvfb "$work" 1280x1024
 
-SDL_AUDIODRIVER=no-such-device "$bin" --scale 1 >"$work/out" 2>"$work/err" &
-prog_pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-if [ -z "$wid" ]; then
+# SDL is asked for an audio driver that does not exist.
+if ! SDL_AUDIODRIVER=no-such-device launch_window --scale 1; then
   fail "no sound: no window titled Quaffomat"
 else
   # QUIT!! (face 530,420-630,470); clicks during the power-on scroll are not seen
@@ -28,13 +20,7 @@ else
     sleep 0.5
   done
 fi
-if kill -0 "$prog_pid" 2>/dev/null; then
-  fail "no sound: still running after QUIT!!"
-  kill "$prog_pid"
-fi
-wait "$prog_pid"
-rc=$?
-prog_pid=""
+await_end "no sound: QUIT!!"
 [ "$rc" -eq 0 ] || fail "no sound: exit status $rc"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "no sound: stderr is not one line: $(cat "$work/err")"
 grep -q '^quaffomat: no sound (.*); the machine runs silently$' "$work/err" ||

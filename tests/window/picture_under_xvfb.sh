@@ -9,12 +9,7 @@ set -u
 
 bin=$1
 
-for tool in Xvfb xdotool import compare convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (the test set-up installs xvfb, xdotool and imagemagick)"
-    exit 1
-  fi
-done
+need Xvfb xdotool import compare convert
 start_xvfb "$work" 1280x1024
 
 # A tea with milk for 20p and 10p, the cup cleared again after it, then the
@@ -25,10 +20,7 @@ printf '%s\n' 'type 100' 'push 20p' 'push 10p' 'wait 14000' 'push Change' 'wait 
 "$bin" --headless --clock 09:05 --script "$work/tea.script" --trace "$work/headless.trace" \
   >/dev/null || fail "the headless run failed"
 past_the_hour
-"$bin" --scale 2 --trace "$work/window.trace" >"$work/out" 2>"$work/err" &
-prog_pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-if [ -z "$wid" ]; then
+if ! launch_window --scale 2 --trace "$work/window.trace"; then
   fail "no window titled Quaffomat"
   exit 1
 fi
@@ -50,8 +42,7 @@ for _ in $(seq 20); do
   kill -0 "$prog_pid" 2>/dev/null || break
   click 580 445 0.5  # QUIT!!
 done
-wait "$prog_pid"
-prog_pid=""
+await_end "QUIT!!"
 
 # The display shows the time of day: it is left out of both.
 mask=(-fill black -draw 'rectangle 200 172 1260 246')

@@ -9,37 +9,8 @@ set -u
 
 bin=$1
 
-for tool in Xvfb xdotool cc; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (the test set-up installs xvfb and xdotool)"
-    exit 1
-  fi
-done
-
-# What a window manager's close button sends: WM_DELETE_WINDOW.
-cat >"$work/closewindow.c" <<'EOF'
-#include <X11/Xlib.h>
-#include <stdlib.h>
-int main(int argc, char **argv) {
-  Display *d = XOpenDisplay(NULL);
-  if (d == NULL || argc != 2) return 1;
-  Window w = strtoul(argv[1], NULL, 0);
-  XEvent e = {0};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, w, False, NoEventMask, &e);
-  XCloseDisplay(d);
-  return 0;
-}
-EOF
-if ! cc -o "$work/closewindow" "$work/closewindow.c" -lX11; then
-  echo "FAIL: cannot build the window-closing helper (libx11-dev comes with libsdl2-dev)"
-  exit 1
-fi
+need Xvfb xdotool cc
+build_helper otherclient -lX11
 
 start_xvfb "$work" 1920x1080
 
@@ -52,37 +23,16 @@ printf '%s\n' \
   "Quessalyvandrin - for accepting that $(printf '\302\243')20 bribe..." \
   "" >"$work/farewell"
 
-# Starts the program with the given options and sets wid to its window.
-launch() {
-  "$bin" "$@" >"$work/out" 2>"$work/err" &
-  prog_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-  [ -n "$wid" ]
-}
-
 # Waits for the program to end (10 s at most) and checks how it ended.
 expect_farewell() {
-  local what=$1 rc
-  for _ in $(seq 100); do
-    kill -0 "$prog_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$prog_pid" 2>/dev/null; then
-    fail "$what: still running after 10 s"
-    kill "$prog_pid"
-  fi
-  wait "$prog_pid"
-  rc=$?
-  prog_pid=""
+  local what=$1
+  await_end "$what"
   [ "$rc" -eq 0 ] || fail "$what: exit status $rc"
   cmp -s "$work/farewell" "$work/out" || {
     fail "$what: the farewell differs"
     diff "$work/farewell" "$work/out"
   }
-  if grep -v '^quaffomat: no sound' "$work/err" | grep -q .; then
-    fail "$what: unexpected errors"
-    cat "$work/err"
-  fi
+  expect_quiet "$what"
 }
 
 # QUIT!! (face 530,420-630,470) clicked where the window shows it: at whole
@@ -90,7 +40,7 @@ expect_farewell() {
 # 1.25 and letterboxed 400 pixels from the left.
 while read -r x y size options; do
   # shellcheck disable=SC2086
-  if ! launch $options; then
+  if ! launch_window $options; then
     fail "$options: no window titled Quaffomat"
     continue
   fi
@@ -114,9 +64,9 @@ EOF
 
 # Closing the window ends the program as QUIT!! does, even in the middle of
 # the power-on scroll.
-if launch --scale 1; then
+if launch_window --scale 1; then
   sleep 0.3
-  "$work/closewindow" "$wid" || fail "close: the helper could not reach the window"
+  "$work/otherclient" close "$wid" || fail "close: the helper could not reach the window"
   expect_farewell "closing the window"
 else
   fail "close: no window titled Quaffomat"
@@ -124,7 +74,7 @@ fi
 
 # The key tone of "1" (face 10,10-30,30): 200 Hz for 100 ms of samples, on
 # SDL's disk audio device, which plays 480-sample buffers in real time.
-if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" launch --scale 1; then
+if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" launch_window --scale 1; then
   for _ in $(seq 40); do
     [ -s "$work/sound.raw" ] && od -An -v -td2 -w2 "$work/sound.raw" | grep -qv ' 0$' && break
     xdotool mousemove --window "$wid" 19 19 mousedown 1 sleep 0.05 mouseup 1

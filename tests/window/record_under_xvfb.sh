@@ -9,20 +9,12 @@ set -u
 
 bin=$1
 
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (the test set-up installs xvfb and xdotool)"
-    exit 1
-  fi
-done
+need Xvfb xdotool
 
 start_xvfb "$work" 1280x1024
 
 rec="$work/session.script"
-"$bin" --scale 1 --record "$rec" --trace "$work/window.trace" >"$work/out" 2>"$work/err" &
-prog_pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-if [ -z "$wid" ]; then
+if ! launch_window --scale 1 --record "$rec" --trace "$work/window.trace"; then
   echo "FAIL: no window titled Quaffomat"
   exit 1
 fi
@@ -66,18 +58,9 @@ for b in six zero eight two up up up up up up three zero enter up up enter quit;
   click "${spot[@]}"
 done
 
-for _ in $(seq 100); do
-  kill -0 "$prog_pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$prog_pid"
-rc=$?
-prog_pid=""
+await_end "the window's run"
 [ "$rc" -eq 0 ] || fail "the window's run: exit status $rc"
-if grep -v '^quaffomat: no sound' "$work/err" | grep -q .; then
-  fail "the window's run: unexpected errors"
-  cat "$work/err"
-fi
+expect_quiet "the window's run"
 
 for seen in 'button 3' 'reveal "Thank You"' 'clock [0-9][0-9]:30:' 'message "Changes Saved"'; do
   grep -q "^[0-9]* $seen" "$work/window.trace" || fail "the window's trace has no $seen"
@@ -85,16 +68,7 @@ done
 tail -n1 "$rec" | grep -Eq '^# end: [0-9]+ passes, picture [0-9a-f]{16}$' ||
   fail "the recording does not end with its passes and picture: $(tail -n1 "$rec")"
 
-"$bin" --headless --script "$rec" --trace "$work/replay.trace" >/dev/null 2>"$work/replay.err"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the replay: exit status $rc: $(cat "$work/replay.err")"
-[ -s "$work/replay.err" ] && fail "the replay wrote on stderr: $(cat "$work/replay.err")"
-cut -d' ' -f2- "$work/window.trace" >"$work/window.lines"
-cut -d' ' -f2- "$work/replay.trace" >"$work/replay.lines"
-if ! cmp -s "$work/window.lines" "$work/replay.lines"; then
-  fail "the replay's trace differs from the window's"
-  diff "$work/window.lines" "$work/replay.lines" | head -n 20
-fi
+expect_replay "$rec" "$work/window.trace"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

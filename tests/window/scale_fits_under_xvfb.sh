@@ -7,21 +7,13 @@ set -u
 
 bin=$1
 
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (the test set-up installs xvfb and xdotool)"
-    exit 1
-  fi
-done
+need Xvfb xdotool
 start_xvfb "$work" 1280x1024
 
 # Runs the program at --scale $1 until it is at rest; sets wid, geometry and
 # peak (the most memory it has held, in kB).
 launch() {
-  "$bin" --scale "$1" >"$work/out" 2>"$work/err" &
-  prog_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-  [ -n "$wid" ] || return 1
+  launch_window --scale "$1" || return 1
   sleep 3.5
   geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p')
   peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$prog_pid/status")
@@ -29,19 +21,13 @@ launch() {
 
 # QUIT!! at scale 2, then the end.
 quit() {
-  local what=$1 rc
+  local what=$1
   for _ in $(seq 20); do
     kill -0 "$prog_pid" 2>/dev/null || break
     xdotool mousemove --window "$wid" 1160 890 mousedown 1 sleep 0.1 mouseup 1
     sleep 0.5
   done
-  if kill -0 "$prog_pid" 2>/dev/null; then
-    fail "$what: QUIT!! where scale 2 shows it did nothing"
-    kill "$prog_pid"
-  fi
-  wait "$prog_pid"
-  rc=$?
-  prog_pid=""
+  await_end "$what: QUIT!! where scale 2 shows it"
   [ "$rc" -eq 0 ] || fail "$what: exit status $rc"
 }
 
@@ -49,9 +35,7 @@ launch 2 || fail "scale 2: no window titled Quaffomat"
 fits_peak=$peak
 [ "$geometry" = 1280x960 ] || fail "scale 2: a window of $geometry"
 quit "scale 2"
-if grep -v '^quaffomat: no sound' "$work/err" | grep -q .; then
-  fail "scale 2: unexpected errors: $(cat "$work/err")"
-fi
+expect_quiet "scale 2"
 
 for scale in 3 16; do
   if ! launch "$scale"; then

@@ -9,21 +9,14 @@ set -u
 
 bin=$1
 
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is not installed (the test set-up installs xvfb and xdotool)"
-    exit 1
-  fi
-done
+need Xvfb xdotool
 start_xvfb "$work" 1280x1024
 
+trace=$work/trace
 # Starts the program and sets wid to its window.
 launch() {
   past_the_hour
-  "$bin" --scale 1 --trace "$work/trace" >"$work/out" 2>"$work/err" &
-  prog_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-  [ -n "$wid" ]
+  launch_window --scale 1 --trace "$trace"
 }
 
 # A click on the face centred at (x, y), held long enough to be seen.
@@ -34,24 +27,12 @@ click() {
 # Sends the signal and checks the end: status, farewell, a whole trace that
 # ends with the line given.
 expect_end() {
-  local what=$1 sig=$2 status=$3 last=$4 rc
+  local what=$1 sig=$2 status=$3 last=$4
   kill -s "$sig" "$prog_pid"
-  for _ in $(seq 100); do
-    kill -0 "$prog_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$prog_pid" 2>/dev/null; then
-    fail "$what: still running 10 s after SIG$sig"
-    kill -9 "$prog_pid"
-  fi
-  wait "$prog_pid"
-  rc=$?
-  prog_pid=""
+  await_end "$what: SIG$sig"
   [ "$rc" -eq "$status" ] || fail "$what: exit status $rc, not $status"
   head -n1 "$work/out" | grep -q '^Thanks for using Quaffomat$' || fail "$what: no farewell"
-  if grep -v '^quaffomat: no sound' "$work/err" | grep -q .; then
-    fail "$what: unexpected errors: $(cat "$work/err")"
-  fi
+  expect_quiet "$what"
   [ -s "$work/trace" ] || fail "$what: the trace is empty"
   [ -z "$(tail -c1 "$work/trace")" ] || fail "$what: the trace ends in the middle of a line"
   if grep -qvE '^[0-9]+ [a-z]+( |$)' "$work/trace"; then
