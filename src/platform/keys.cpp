@@ -1,6 +1,10 @@
 // Which key works which button, and what the window's own keys do.
 #include "platform/keys.h"
 
+#include <cstring>
+
+#include "platform/platform.h"
+
 namespace plat {
 
 const key_binding key_bindings[] = {
@@ -32,6 +36,20 @@ const key_binding key_bindings[] = {
     {key::ctrl_q, "Ctrl+Q", "QUIT!!", nullptr},
 };
 const int key_binding_count = sizeof key_bindings / sizeof key_bindings[0];
+
+int key_spot(key k, const button_spot *spots, int nspots, const int16_t *sound_switch) {
+  const char *label = nullptr;
+  for (int i = 0; i < key_binding_count; i++) {
+    const key_binding &b = key_bindings[i];
+    if (b.k != k) continue;
+    bool sounding = sound_switch != nullptr && *sound_switch != 0;
+    label = b.other != nullptr && sounding ? b.other : b.label;
+  }
+  if (label == nullptr) return -1;
+  for (int i = 0; i < nspots; i++)
+    if (std::strcmp(spots[i].label, label) == 0) return i;
+  return -1;
+}
 
 const window_key_binding window_key_bindings[] = {
     {window_command::screenshot, "Ctrl+F5", "save the screen as a 640x480 PNG, quaffomat-NNN.png"},

@@ -5,7 +5,11 @@
 // its button.
 #pragma once
 
+#include <cstdint>
+
 namespace plat {
+
+struct button_spot;
 
 enum class key {
   digit0,  // the digits on the top row and on the keypad alike
@@ -44,6 +48,11 @@ struct key_binding {
 
 extern const key_binding key_bindings[];
 extern const int key_binding_count;
+
+// The spot of the button the key works now, or -1: S works On while the
+// sound is off and Off while it is on, as the machine's switch (null: off)
+// is at the press.
+int key_spot(key k, const button_spot *spots, int nspots, const int16_t *sound_switch);
 
 // What the window's own keys do: they keep what the machine shows and
 // sounds, or change how the window shows it, and never reach the machine.

@@ -215,21 +215,6 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent *e, void *) {
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
 }
 
-// The spot of the button a key works now, or -1.
-int spot_of(key k) {
-  const char *label = nullptr;
-  for (int i = 0; i < key_binding_count; i++) {
-    const key_binding &b = key_bindings[i];
-    if (b.k != k) continue;
-    bool sounding = page.sound_switch != nullptr && *page.sound_switch != 0;
-    label = b.other != nullptr && sounding ? b.other : b.label;
-  }
-  if (label == nullptr) return -1;
-  for (int i = 0; i < page.nspots; i++)
-    if (std::strcmp(page.spots[i].label, label) == 0) return i;
-  return -1;
-}
-
 const page_key *page_key_of(const EmscriptenKeyboardEvent *e) {
   if (e->altKey || e->metaKey) return nullptr;
   for (const page_key &p : page_keys) {
@@ -266,7 +251,7 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent *e, void *) {
   // Enter on a focused control of the page is that control's.
   if (p->k == key::enter && page_control_focused()) return EM_FALSE;
   if (e->repeat || page.held >= 0) return EM_TRUE;
-  int spot = spot_of(p->k);
+  int spot = key_spot(p->k, page.spots, page.nspots, page.sound_switch);
   if (spot < 0) return EM_TRUE;
   page.held = spot;
   std::snprintf(page.held_code, sizeof page.held_code, "%s", e->code);

@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -175,25 +174,9 @@ void queue_reading(const reading &r) {
   win.count++;
 }
 
-// The spot of the button a key works now, or -1: S works On while the sound
-// is off and Off while it is on, as the machine's switch is at the press.
-int spot_of(key k) {
-  const char *label = nullptr;
-  for (int i = 0; i < key_binding_count; i++) {
-    const key_binding &b = key_bindings[i];
-    if (b.k != k) continue;
-    bool sounding = win.sound_switch != nullptr && *win.sound_switch != 0;
-    label = b.other != nullptr && sounding ? b.other : b.label;
-  }
-  if (label == nullptr) return -1;
-  for (int i = 0; i < win.nspots; i++)
-    if (std::strcmp(win.spots[i].label, label) == 0) return i;
-  return -1;
-}
-
 void hold_key(const SDL_Keysym &pressed, key k, bool keep) {
   if (win.held >= 0 || (win.pointer.buttons & 1) != 0) return;
-  int spot = spot_of(k);
+  int spot = key_spot(k, win.spots, win.nspots, win.sound_switch);
   if (spot < 0) return;
   win.held = spot;
   win.held_key = pressed.scancode;
