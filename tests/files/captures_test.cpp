@@ -142,6 +142,23 @@ TEST(Captures, TheGifShowsEachPictureForItsTimeWithItsColours) {
   EXPECT_EQ(drink_pixels(before.at), 0);
 }
 
+// QUIT!! ends the run in the pass that lets go of it, which draws the
+// button raised again: the GIF still ends on the screen as the run left it,
+// the picture from before the press.
+TEST(Captures, TheGifEndsOnThePictureTheRunEndedWith) {
+  std::string gif = testsupport::fresh_path("last.gif"), shot = testsupport::fresh_path("last.png");
+  run_result run = testsupport::run_script("wait 3000\nscreenshot " + shot + "\npush QUIT!!\n",
+                                           {"--clock", "09:05", "--gif", gif});
+  ASSERT_EQ(run.status, 0) << run.err;
+  testsupport::animation a = testsupport::read_gif(gif);
+  testsupport::picture end = testsupport::read_png(shot);
+  ASSERT_TRUE(a.ok);
+  ASSERT_EQ(end.width, 640);
+  EXPECT_TRUE(a.last.rgb == end.rgb);
+  std::remove(gif.c_str());
+  std::remove(shot.c_str());
+}
+
 }  // namespace
 
 // Whether files in folder may have holes: a long silence then takes no room.

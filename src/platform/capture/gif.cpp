@@ -162,6 +162,23 @@ void give_up() {
   picture_fed(false);
 }
 
+// Takes the screen when it changed: the picture waiting is written once it
+// has shown for a frame's shortest time, and the new one waits in its place.
+// False when the file takes no more.
+bool take_changes() {
+  if (screen_version() == cap.seen) return true;
+  cap.seen = screen_version();
+  take(&cap.now);
+  if (same_picture(cap.now, cap.waiting)) return true;
+  int64_t t = now_cs();
+  if (t - cap.waiting_cs >= shortest_cs) {
+    if (!show(cap.waiting, t - cap.waiting_cs)) return false;
+    cap.waiting_cs = t;
+  }
+  std::swap(cap.now, cap.waiting);
+  return true;
+}
+
 }  // namespace
 
 bool picture_capture_start(const char *path, std::string *why) {
@@ -196,7 +213,8 @@ bool picture_capture_start(const char *path, std::string *why) {
 
 bool picture_capture_stop(std::string *why) {
   if (!cap.running) return true;
-  bool ok = show(cap.waiting, now_cs() - cap.waiting_cs);
+  // What the last pass drew, which no pace or delay has taken yet.
+  bool ok = take_changes() && show(cap.waiting, now_cs() - cap.waiting_cs);
   int error = ok ? 0 : cap.gif->Error;
   if (ok) {
     // The library frees its handle whether or not the close succeeds.
@@ -218,21 +236,10 @@ bool picture_capture_stop(std::string *why) {
 bool picture_capture_running() { return cap.running; }
 
 void capture_picture() {
-  if (!cap.running || screen_version() == cap.seen) return;
-  cap.seen = screen_version();
-  take(&cap.now);
-  if (same_picture(cap.now, cap.waiting)) return;
-  int64_t t = now_cs();
-  if (t - cap.waiting_cs >= shortest_cs) {
-    if (!show(cap.waiting, t - cap.waiting_cs)) {
-      std::string path = cap.file.path, why = reason(cap.gif->Error);
-      give_up();
-      capture_lost("GIF", path, why);
-      return;
-    }
-    cap.waiting_cs = t;
-  }
-  std::swap(cap.now, cap.waiting);
+  if (!cap.running || take_changes()) return;
+  std::string path = cap.file.path, why = reason(cap.gif->Error);
+  give_up();
+  capture_lost("GIF", path, why);
 }
 
 std::string picture_capture_path() { return cap.file.path; }
