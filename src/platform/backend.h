@@ -15,6 +15,9 @@
 
 namespace plat::detail {
 
+// How long one pass of the loop lasts on the backends' schedules.
+constexpr int64_t pass_us = 1000000 / passes_per_second;
+
 struct backend {
   const char *name;
   // Everything that can fail before the machine runs; 0 or an exit status.

@@ -46,6 +46,9 @@ bool picture_capture_running();
 // asked for that fails leaves the machine running and only the exit status
 // says so (capture_failed()).
 void captures_end_the_run(bool ends);
+// One line on stderr for a capture (what: "sound file", "GIF", "screenshot")
+// that could not be written, reported as captures_end_the_run() says.
+void capture_lost(const char *what, const std::string &path, const std::string &why);
 
 // What the common code calls to feed the running captures; a backend never
 // needs them. A capture that fails to write says so on stderr in one line,

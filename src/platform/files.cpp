@@ -187,6 +187,7 @@ int64_t outfile_read(outfile *f, int64_t pos, void *bytes, int64_t count) {
   while (got < count) {
     ssize_t n = pread(f->fd, p + got, static_cast<size_t>(count - got), pos + got);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && f->error == 0) f->error = errno;  // said when the file is closed
     if (n <= 0) break;
     got += n;
   }

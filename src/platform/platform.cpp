@@ -26,8 +26,8 @@ const detail::backend *active = &detail::headless_backend;
 #endif
 bool tracing = false;
 detail::outfile trace_file;
-bool lost = false;          // a file of the run could not be written: the run ends
-bool capture_lost = false;  // a capture asked for by a key could not be written
+bool lost = false;              // a file of the run could not be written: the run ends
+bool key_capture_lost = false;  // a capture asked for by a key could not be written
 // What a delay or a pass must see to: one test for both when neither is due.
 enum : unsigned { picture_fed_bit = 1, trace_unflushed_bit = 2 };
 unsigned attention = 0;
@@ -141,7 +141,7 @@ void trace_line(const char *text) { trace_event(text, nullptr); }
 
 void write_failed() { lost = true; }
 
-void capture_failed() { capture_lost = true; }
+void capture_failed() { key_capture_lost = true; }
 
 void picture_fed(bool on) {
   attention = on ? attention | picture_fed_bit : attention & ~picture_fed_bit;
@@ -175,7 +175,7 @@ int start(const config &cfg) {
   sounding = false;
   idle_hint = 0;
   lost = false;
-  capture_lost = false;
+  key_capture_lost = false;
   if (tracing) detail::outfile_discard(&trace_file);
   tracing = false;
   attention &= ~trace_unflushed_bit;
@@ -215,7 +215,7 @@ int finish() {
   active->finish();
   detail::captures_finish();
   close_trace();
-  if (lost || capture_lost) return 1;
+  if (lost || key_capture_lost) return 1;
   return sig != 0 ? 128 + sig : recorded;
 }
 

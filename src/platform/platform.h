@@ -65,7 +65,7 @@ int start(const config &cfg);
 // status to end with: 1 when a file of the run could not be written in full,
 // else 128 + the number of the signal (SIGTERM, SIGINT, SIGHUP) that ended the
 // run, else 1 when the script was a recording and the run did not end with
-// its passes and picture, 2 when the recording could not be written, else 0.
+// its passes and picture, else 0.
 // Each but the signal comes after one line on stderr.
 int finish();
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int64_t day_s = 86400;
 constexpr int64_t second_us = 1000000;
-constexpr int64_t pass_us = second_us / passes_per_second;
 
 int64_t modulo(int64_t v, int64_t m) {
   int64_t r = v % m;

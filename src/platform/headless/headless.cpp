@@ -30,8 +30,6 @@ namespace plat::detail {
 
 namespace {
 
-constexpr int64_t pass_us = 1000000 / passes_per_second;
-
 struct headless_state {
   int64_t now_us = 0;         // virtual time since start
   int64_t clock_base_us = 0;  // local time at start, in the UTC-like scale

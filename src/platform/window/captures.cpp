@@ -33,12 +33,6 @@ void show_in_title() {
   SDL_SetWindowTitle(titled, title.c_str());
 }
 
-void cannot(const char *what, const std::string &name, const std::string &why) {
-  std::fprintf(stderr, "quaffomat: cannot write the %s %s: %s\n", what, printable(name).c_str(),
-               why.c_str());
-  capture_failed();
-}
-
 // One kind of recording: how it starts, stops and runs, and what it is called.
 struct recording {
   bool (*start)(const char *path, std::string *why);
@@ -70,7 +64,7 @@ void stop(recording *r) {
   if (r->stop(&why))
     std::fprintf(stderr, "quaffomat: saved the %s as %s\n", r->what, printable(r->name).c_str());
   else
-    cannot(r->file, r->name, why);
+    capture_lost(r->file, r->name, why);
 }
 
 void switch_recording(recording *r) {
@@ -83,7 +77,7 @@ void switch_recording(recording *r) {
       std::fprintf(stderr, "quaffomat: recording the %s to %s\n", r->what,
                    printable(r->name).c_str());
     else
-      cannot(r->file, r->name, why);
+      capture_lost(r->file, r->name, why);
   }
   show_in_title();
 }
@@ -102,20 +96,20 @@ void save_screen(bool as_shown) {
     if (save_screenshot(name.c_str(), &why))
       std::fprintf(stderr, "quaffomat: saved the screen as %s\n", printable(name).c_str());
     else
-      cannot("screenshot", name, why);
+      capture_lost("screenshot", name, why);
     return;
   }
   std::vector<uint8_t> rgb;
   int width = 0, height = 0;
   if (!picture_snapshot(&rgb, &width, &height)) {
-    cannot("screenshot", name, std::string("the window has no picture: ") + SDL_GetError());
+    capture_lost("screenshot", name, std::string("the window has no picture: ") + SDL_GetError());
     return;
   }
   if (save_rgb_png(name.c_str(), rgb.data(), width, height, &why))
     std::fprintf(stderr, "quaffomat: saved the window's picture (%dx%d) as %s\n", width, height,
                  printable(name).c_str());
   else
-    cannot("screenshot", name, why);
+    capture_lost("screenshot", name, why);
 }
 
 void switch_sound_recording() { switch_recording(&sound_recording); }

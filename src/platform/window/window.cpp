@@ -43,7 +43,6 @@ namespace plat::detail {
 
 namespace {
 
-constexpr int64_t pass_us = 1000000 / passes_per_second;
 // While a button is held or a count may run out at any pass, the passes run
 // ten at a time, every 4 ms.
 constexpr int burst_passes = 10;
