@@ -10,20 +10,23 @@ bash scripts/deps.sh test
 jobs="$(nproc)"
 
 bash scripts/web.sh --build-only
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAFFOMAT_WEB_SITE="$PWD/build-web/site" >/dev/null
+# The tests are switched on by name: scripts/run.sh builds the same folder
+# without them.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAFFOMAT_TESTS=ON -DQUAFFOMAT_BENCH=ON \
+  -DQUAFFOMAT_WEB_SITE="$PWD/build-web/site" >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 
 # Without the window: no SDL2 wanted, the program headless only.
 cmake -S . -B build-headless -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAFFOMAT_WINDOW=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DQUAFFOMAT_BENCH=OFF --no-warn-unused-cli >/dev/null
 cmake --build build-headless -j"$jobs"
-ctest --test-dir build-headless --output-on-failure -j"$jobs"
+ctest --test-dir build-headless --output-on-failure --no-tests=error -j"$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUAFFOMAT_SANITIZE=ON -DQUAFFOMAT_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+  ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$jobs"
 
 # The fuzzers, briefly, in a clang build of their own. Each starts from a
 # scratch copy of its seed corpus in fuzz/corpus, so the repository keeps only
