@@ -267,8 +267,8 @@ int record_finish(bool signalled) {
   if (rec.writing) {
     end_span();
     put_run();
-    put("# end: %lld passes, picture %016llx\n", static_cast<long long>(rec.passes),
-        static_cast<unsigned long long>(picture));
+    put("%s %lld passes, picture %016llx\n", std::string(script::end_mark).c_str(),
+        static_cast<long long>(rec.passes), static_cast<unsigned long long>(picture));
     flush();
   }
   if (rec.writing) {

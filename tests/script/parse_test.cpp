@@ -159,6 +159,8 @@ TEST(ScriptErrors, EveryBadLineIsNamedWithItsReason) {
        "script line 1: bad end line: it must read \"# end: N passes, picture HHHHHHHHHHHHHHHH\""},
       {"# end: 3 passes, picture 0123456789abcdef0\n",
        "script line 1: bad end line: it must read \"# end: N passes, picture HHHHHHHHHHHHHHHH\""},
+      {"# end: 10000000000000000000 passes, picture 0123456789abcdef\n",
+       "script line 1: bad end line: it must read \"# end: N passes, picture HHHHHHHHHHHHHHHH\""},
       {"# end: 1 passes, picture 0123456789abcdef\n\npush On\n",
        "script line 3: nothing may follow the end line (line 1)"},
       {"# end: 1 passes, picture 0123456789abcdef\n# end: 1 passes, picture 0123456789abcdef\n",

@@ -164,25 +164,18 @@ struct line_parser {
       out->commands.push_back(c);
       return true;
     }
-    if (name == "clock") {
-      if (!arguments(1, "clock HH:MM[:SS]")) return false;
+    if (name == "clock" || name == "startclock") {
+      bool start = name == "startclock";
+      std::string usage = std::string(name) + " HH:MM[:SS]";
+      if (!arguments(1, usage.c_str())) return false;
+      if (start && !out->commands.empty())
+        return fail("startclock must come before every other command");
       std::string text(words[1]);
       int seconds = parse_time_of_day(text.c_str());
       if (seconds < 0)
-        return fail("bad time " + quoted(words[1]) + ": clock takes HH:MM or HH:MM:SS");
-      command c = make(op::clock, line);
-      c.count = seconds;
-      out->commands.push_back(c);
-      return true;
-    }
-    if (name == "startclock") {
-      if (!arguments(1, "startclock HH:MM[:SS]")) return false;
-      if (!out->commands.empty()) return fail("startclock must come before every other command");
-      std::string text(words[1]);
-      int seconds = parse_time_of_day(text.c_str());
-      if (seconds < 0)
-        return fail("bad time " + quoted(words[1]) + ": startclock takes HH:MM or HH:MM:SS");
-      command c = make(op::startclock, line);
+        return fail("bad time " + quoted(words[1]) + ": " + std::string(name) +
+                    " takes HH:MM or HH:MM:SS");
+      command c = make(start ? op::startclock : op::clock, line);
       c.count = seconds;
       out->commands.push_back(c);
       return true;
@@ -232,8 +225,9 @@ bool end_line(std::string_view text, int line, command *c) {
   int64_t passes = 0;
   size_t digits = 0;
   while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
-    passes = passes * 10 + (rest[digits] - '0');
-    if (passes > max_recorded_passes) return false;
+    int d = rest[digits] - '0';
+    if (passes > (max_recorded_passes - d) / 10) return false;
+    passes = passes * 10 + d;
     digits++;
   }
   if (digits == 0) return false;
