@@ -1,7 +1,8 @@
 // The machine in a real browser, end to end, against the native program on
 // the headless backend running the same session: a tea with milk bought with
 // trusted clicks and a finger (1, 0, 0, 20p, 10p), waking the sound; a key
-// pressed while the tea pours, unseen; the picture just after, pixel for
+// pressed while the tea pours, and another while the mouse holds 20p down,
+// both unseen; the picture just after, pixel for
 // pixel outside the clock; a digit pressed through the map of focusable
 // buttons; Cancel by its key; the sound off by a key held with repeats and on
 // again by the same key; QUIT!! and the farewell; the whole trace and every
@@ -30,7 +31,8 @@ const steps = [
   {push: '1', by: 'click'},
   {push: '0', by: 'touch'},
   {push: '0', by: 'click'},
-  {push: '20p', by: 'click'},
+  // While the mouse holds 20p down, a key (F1, the £1) is not taken.
+  {push: '20p', by: 'click', keyWhileHeld: 'F1'},
   // While the tea pours, a key pressed and let go is not seen.
   {push: '10p', by: 'click', busy: 'tone 40', screenshot: true},
   {push: '5', by: 'map'},
@@ -148,7 +150,10 @@ try {
     const what = `push ${s.push} by ${s.by}`;
     if (s.by === 'click') {
       const c = control(s.push);
-      await page.click(c.x, c.y);
+      await page.click(c.x, c.y, s.keyWhileHeld && (async () => {
+        await new Promise((r) => setTimeout(r, 100));  // held for the passes to see
+        await page.key(s.keyWhileHeld);
+      }));
     } else if (s.by === 'touch') {
       // A finger held on a button holds it down (its bevel turns dark at the
       // top left) until it lets go.

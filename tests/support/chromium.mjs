@@ -169,10 +169,12 @@ export async function launch({chromium, width, height}) {
         buttons: type === 'mousePressed' ? 1 : 0, clickCount: type === 'mouseMoved' ? 0 : 1,
       });
     };
-    // A trusted click at page point (x, y): the pointer moves there, presses, lets go.
-    const click = async (x, y) => {
+    // A trusted click at page point (x, y): the pointer moves there, presses,
+    // lets go; while it is held, during(), when given, runs.
+    const click = async (x, y, during) => {
       await mouse('mouseMoved', x, y);
       await mouse('mousePressed', x, y);
+      if (during) await during();
       await mouse('mouseReleased', x, y);
     };
     // A trusted finger on page point (x, y), and off again.

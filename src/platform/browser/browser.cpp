@@ -239,7 +239,8 @@ void release_key() {
 }
 
 // A key holds its button down while it is held, as the mouse would at the
-// button's centre; repeats do nothing, and one key works at a time.
+// button's centre; repeats do nothing, one key works at a time, and none
+// while the mouse's button is down.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent *e, void *) {
   if (type == EMSCRIPTEN_EVENT_KEYUP) {
     if (page.held < 0 || std::strcmp(e->code, page.held_code) != 0) return EM_FALSE;
@@ -250,7 +251,7 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent *e, void *) {
   if (p == nullptr) return EM_FALSE;
   // Enter on a focused control of the page is that control's.
   if (p->k == key::enter && page_control_focused()) return EM_FALSE;
-  if (e->repeat || page.held >= 0) return EM_TRUE;
+  if (e->repeat || page.held >= 0 || (page.pointer.buttons & 1) != 0) return EM_TRUE;
   int spot = key_spot(p->k, page.spots, page.nspots, page.sound_switch);
   if (spot < 0) return EM_TRUE;
   page.held = spot;
