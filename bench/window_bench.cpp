@@ -37,10 +37,12 @@
 #include <vector>
 
 #include "app/machine.h"
+#include "app/options.h"
 #include "app/startup.h"
 #include "cup/serve.h"
 #include "display/effects.h"
 #include "platform/platform.h"
+#include "platform/synth.h"
 
 namespace {
 
@@ -133,7 +135,7 @@ void stamped_callback(void *user, uint8_t *bytes, int len) {
   const int16_t *s = reinterpret_cast<const int16_t *>(bytes);
   for (int i = 0; i < len / 2; i++) {
     if (s[i] != 0) {
-      sounded = at + i * 1000.0 / 48000;
+      sounded = at + i * 1000.0 / plat::detail::audio_rate;
       return;
     }
   }
@@ -221,7 +223,7 @@ int child(int scale) {
   plat::config cfg;
   cfg.scale = scale;
   if (plat::start(cfg) != 0) return 1;
-  uint32_t code = 6082;
+  uint32_t code = default_operator_code;
   static machine m;
   initmachine(&m, code);
   if (!startmachine(&m)) return 1;
@@ -399,9 +401,15 @@ void stop(x_client *x, program *p) {
   *p = program{};
 }
 
-// The button faces' centres on the screen.
-constexpr int one_x = 19, one_y = 19, zero_x = 19, zero_y = 109, cancel_x = 124, cancel_y = 40;
-constexpr int coin20_x = 364, coin10_x = 424, coin_y = 40;
+// The centre of the button with that label, as the machine lays them out.
+std::pair<int, int> centre(const char *label) {
+  static plat::button_spot spots[AmountOfButtons];
+  if (spots[0].label == nullptr) buttonspots(spots);
+  for (const plat::button_spot &b : spots)
+    if (std::strcmp(b.label, label) == 0) return {b.x, b.y};
+  std::fprintf(stderr, "no button is labelled %s\n", label);
+  std::exit(1);
+}
 
 // From the last Cancel in the trace to the ready message the time-out
 // revealed after it, in ms; NAN when the trace has no such pair.
@@ -441,7 +449,7 @@ void program_round(x_client *x, int scale, const std::string &work) {
     note("idle_wakeups_per_s", scale, (c1.wakeups - c0.wakeups) * 1000 / wall);
     std::vector<double> latency;
     for (int i = 0; i < 10; i++) {
-      for (auto [bx, by] : {std::pair{one_x, one_y}, std::pair{cancel_x, cancel_y}}) {
+      for (auto [bx, by] : {centre("1"), centre("Cancel")}) {
         double ms = click(x, p, bx, by);
         if (ms >= 0) latency.push_back(ms);
       }
@@ -467,12 +475,10 @@ void program_round(x_client *x, int scale, const std::string &work) {
   // During serving: a tea with milk for 20p and 10p, the signal 3 s in.
   if (launch(x, &p, scale, trace.c_str())) {
     sleep_ms(4000);
-    click(x, p, one_x, one_y);
-    click(x, p, zero_x, zero_y);
-    click(x, p, zero_x, zero_y);
+    for (const char *label : {"1", "0", "0"})
+      click(x, p, centre(label).first, centre(label).second);
     sleep_ms(1800);  // the price is wiped in
-    click(x, p, coin20_x, coin_y);
-    click(x, p, coin10_x, coin_y);
+    for (const char *label : {"20p", "10p"}) click(x, p, centre(label).first, centre(label).second);
     sleep_ms(3000);
     bool right = false;
     note("sighup_in_serving_ms", scale, end_with(&p, SIGHUP, &right));
