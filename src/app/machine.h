@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "app/settings.h"
+#include "drinks/drinks.h"
 #include "input/button.h"
 #include "input/mouse.h"
 #include "money/money.h"
 #include "platform/platform.h"
 
 constexpr int16_t AmountOfButtons = 24;
-constexpr int drinktypes = 5;  // tea, coffee, chocolate, orange, lemon
 
 // Button codes, the index of each button in the table.
 enum : int16_t {

@@ -69,7 +69,7 @@ void submit(machine *m) {
   }
   m->md = mode_paying;
   m->bevvyname = getdrink(m->value);
-  m->d = static_cast<int16_t>(m->value / 100);
+  m->d = static_cast<int16_t>(drinktype(m->value));
   m->e = refuse(m);
   if (m->e == 1) {
     plat::delay(1000);

@@ -42,7 +42,7 @@ const char *getdrink(uint32_t number) {
 }
 
 extras recipe(uint32_t code) {
-  uint32_t type = code / 100;
+  uint32_t type = drinktype(code);
   if (type >= 1 && type < firstfruit)
     for (const extrasentry &e : hotextras)
       if (e.lastdigits == code - 100 * type) return e.takes;

@@ -6,6 +6,11 @@
 
 constexpr uint32_t hidden_code = 20361;
 
+// A drink code's first digit is its type: tea, coffee, chocolate, orange,
+// lemon (1 to 5).
+constexpr int drinktypes = 5;
+constexpr uint32_t drinktype(uint32_t code) { return code / 100; }
+
 // The price format of the drink with this code (one "%.2f" for the price in
 // pounds), "~" for the hidden code, "!" for any other number. Never null.
 const char *getdrink(uint32_t number);

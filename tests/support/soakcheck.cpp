@@ -198,7 +198,7 @@ bool stockright(soakcheck *s, const pass &p, const outcome &o) {
   machine due = at;
   if (o.vend) {
     f.vends++;
-    int16_t d = static_cast<int16_t>(at.value / 100);
+    int16_t d = static_cast<int16_t>(drinktype(at.value));
     if (d < 1 || d > drinktypes) return fail(s, "a drink of code %u was served", at.value);
     extras x = recipe(at.value);
     due.values[setting_cups]--;
@@ -240,7 +240,7 @@ bool stateright(soakcheck *s, const pass &p, const outcome &o) {
       return fail(s, "after the %s the machine is not ready", o.vend ? "vend" : "refund");
   }
   if (p.dispatched && stateof(&at) == state_selecting && stateof(&after) == state_paying) {
-    int16_t d = static_cast<int16_t>(after.value / 100);
+    int16_t d = static_cast<int16_t>(drinktype(after.value));
     if (d < 1 || d > drinktypes) return fail(s, "code %u was accepted", after.value);
     if (after.credit != at.prices[d - 1] || after.moneyin != 0)
       return fail(s, "code %u is priced %d, not %d", after.value, after.credit, at.prices[d - 1]);
