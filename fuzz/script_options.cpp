@@ -105,9 +105,11 @@ void options(std::string_view text) {
   bool headless = cfg.backend == plat::backend_kind::headless;
   if (cfg.scale < 0 || cfg.scale > 16) broken("a scale out of range");
   if (cfg.clock_seconds < -1 || cfg.clock_seconds >= 86400) broken("a clock out of range");
-  if (!headless && (cfg.script_path || cfg.wav_path || cfg.no_mouse || cfg.clock_seconds >= 0))
+  if (!headless &&
+      (cfg.script_path || cfg.wav_path || cfg.gif_path || cfg.no_mouse || cfg.clock_seconds >= 0))
     broken("a headless setting for the window");
-  if (headless && (cfg.scale != 0 || cfg.fullscreen)) broken("a window setting for --headless");
+  if (headless && (cfg.scale != 0 || cfg.fullscreen || !cfg.sharp))
+    broken("a window setting for --headless");
 }
 
 void settings(std::string_view text) {
