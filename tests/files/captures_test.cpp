@@ -14,6 +14,7 @@
 
 #include "platform/capture.h"
 #include "platform/platform.h"
+#include "support/headless.h"
 #include "support/run.h"
 
 namespace {
@@ -180,11 +181,7 @@ bool holes_in(const std::string &folder) {
 TEST(Captures, ASoundFilePastFourGibibytesIsRf64WithItsSizesRight) {
   if (!holes_in(::testing::TempDir())) GTEST_SKIP() << "the temporary folder keeps no holes";
   std::string path = testsupport::fresh_path("long.wav");
-  plat::finish();
-  plat::config cfg;
-  cfg.backend = plat::backend_kind::headless;
-  cfg.wav_path = path.c_str();
-  ASSERT_EQ(plat::start(cfg), 0);
+  ASSERT_EQ(testsupport::start_headless({.wav_path = path.c_str()}), 0);
   plat::sound(1000);
   plat::delay(10);
   plat::nosound();

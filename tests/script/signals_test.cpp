@@ -3,10 +3,8 @@
 // and exit status 128 + the signal. A second signal while ending stops the
 // program at once. The script's `signal` lines deliver them at an exact
 // moment of virtual time; a signal from outside comes whenever it comes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +16,6 @@
 #include "support/captures.h"
 #include "support/run.h"
 #include "support/screen.h"
-
-extern char **environ;
 
 namespace {
 
@@ -112,16 +108,9 @@ struct running {
     std::FILE *f = std::fopen(script.c_str(), "w");
     std::fputs("wait 1000000000\n", f);
     std::fclose(f);
-    std::vector<std::string> words = {QUAFFOMAT_BIN, "--headless", "--clock", "09:05",
-                                      "--script",    script,       "--trace", trace};
-    std::vector<char *> argv;
-    for (std::string &w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn(&pid, QUAFFOMAT_BIN, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid = testsupport::start_program(
+        {"--headless", "--clock", "09:05", "--script", script, "--trace", trace}, "/dev/null", out,
+        "/dev/null");
   }
   ~running() {
     if (pid > 0) {

@@ -43,12 +43,9 @@ std::vector<trace_line> run_result::lines(const std::string &prefix) const {
   return found;
 }
 
-run_result run_program(const std::vector<std::string> &args, const std::string &input,
-                       const environment &env) {
-  std::string in_path = fresh_path("stdin"), out_path = fresh_path("stdout"),
-              err_path = fresh_path("stderr");
-  write_file(in_path, input);
-
+pid_t start_program(const std::vector<std::string> &args, const std::string &in_path,
+                    const std::string &out_path, const std::string &err_path,
+                    const environment &env) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
@@ -66,14 +63,22 @@ run_result run_program(const std::vector<std::string> &args, const std::string &
   for (std::string &v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);
 
-  run_result r;
   pid_t pid;
   int failed = posix_spawn(&pid, QUAFFOMAT_BIN, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) {
-    ADD_FAILURE() << "cannot start " << QUAFFOMAT_BIN << ": " << std::strerror(failed);
-    return r;
-  }
+  if (failed == 0) return pid;
+  ADD_FAILURE() << "cannot start " << QUAFFOMAT_BIN << ": " << std::strerror(failed);
+  return -1;
+}
+
+run_result run_program(const std::vector<std::string> &args, const std::string &input,
+                       const environment &env) {
+  std::string in_path = fresh_path("stdin"), out_path = fresh_path("stdout"),
+              err_path = fresh_path("stderr");
+  write_file(in_path, input);
+  run_result r;
+  pid_t pid = start_program(args, in_path, out_path, err_path, env);
+  if (pid < 0) return r;
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }

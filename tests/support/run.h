@@ -8,6 +8,8 @@
 //   run_script("type 7123\n", {"--clock", "12:00"}, {"QUAFFOMAT_OPERATOR_CODE=7123"});
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,13 @@ struct run_result {
 // NAME (also to an empty value, "NAME="), a bare "NAME" removes it; later
 // entries win.
 using environment = std::vector<std::string>;
+
+// Starts the program (QUAFFOMAT_BIN) with args, its standard input, output
+// and error the files named, in the test's environment changed by env; its
+// process id, or -1 (a failure of the test) when it cannot start.
+pid_t start_program(const std::vector<std::string> &args, const std::string &in_path,
+                    const std::string &out_path, const std::string &err_path,
+                    const environment &env = {});
 
 // Runs the program (QUAFFOMAT_BIN) with args and input on its standard input,
 // in the test's environment changed by env, and waits for it to end.
