@@ -53,8 +53,9 @@ const nativeTrace =
     readFileSync(path.join(work, 'native.trace'), 'utf8').split('\n').filter((l) => l !== '');
 
 // The clock in a ready message as HH:MM (the page runs on the real clock, the
-// native program on 12:01), and trace lines without their time.
-const clockless = (text) => text.replace(/(Ready To Vend +)\d{1,2}:\d\d/, '$1HH:MM');
+// native program on 12:01; an hour before ten leaves one more space before
+// it), and trace lines without their time.
+const clockless = (text) => text.replace(/Ready To Vend +\d{1,2}:\d\d/, 'Ready To Vend HH:MM');
 const event = (line) => clockless(line.replace(/^\d+ /, ''));
 const isReady = (text) => /^Ready To Vend +HH:MM$/.test(text);
 const isRefresh = (e) => /^message "Ready To Vend +HH:MM"$/.test(e);
