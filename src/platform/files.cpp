@@ -265,6 +265,17 @@ std::string name_for(const named_file &f) {
 
 }  // namespace
 
+std::vector<named_file> files_of_the_options(const config &cfg) {
+  std::vector<named_file> files;
+  if (cfg.script_text == nullptr && cfg.script_path != nullptr)
+    files.push_back({cfg.script_path, "--script", 0, false});
+  if (cfg.trace_path != nullptr) files.push_back({cfg.trace_path, "--trace", 0, true});
+  if (cfg.record_path != nullptr) files.push_back({cfg.record_path, "--record", 0, true});
+  if (cfg.wav_path != nullptr) files.push_back({cfg.wav_path, "--wav", 0, true});
+  if (cfg.gif_path != nullptr) files.push_back({cfg.gif_path, "--gif", 0, true});
+  return files;
+}
+
 bool files_apart(const std::vector<named_file> &files) {
   std::vector<identity> ids;
   for (const named_file &f : files) ids.push_back(identify(f));

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace plat::detail {
 
 struct outfile {
@@ -69,5 +71,8 @@ struct named_file {
 // devices such as /dev/null aside). On a clash, one line on stderr names the
 // two and the result is false.
 bool files_apart(const std::vector<named_file> &files);
+// The files the run's options name: the script read from a file, the trace,
+// the recording, the sound file and the GIF.
+std::vector<named_file> files_of_the_options(const config &cfg);
 
 }  // namespace plat::detail

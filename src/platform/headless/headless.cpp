@@ -160,13 +160,7 @@ int script_text(const config &cfg, std::string *text) {
 
 // Every file the run reads and writes, each a file of its own.
 bool files_of_the_run_apart(const config &cfg, const std::vector<script::command> &commands) {
-  std::vector<named_file> files;
-  if (cfg.script_text == nullptr && cfg.script_path != nullptr)
-    files.push_back({cfg.script_path, "--script", 0, false});
-  if (cfg.trace_path != nullptr) files.push_back({cfg.trace_path, "--trace", 0, true});
-  if (cfg.record_path != nullptr) files.push_back({cfg.record_path, "--record", 0, true});
-  if (cfg.wav_path != nullptr) files.push_back({cfg.wav_path, "--wav", 0, true});
-  if (cfg.gif_path != nullptr) files.push_back({cfg.gif_path, "--gif", 0, true});
+  std::vector<named_file> files = files_of_the_options(cfg);
   for (const script::command &c : commands)
     if (c.kind == script::op::screenshot) files.push_back({c.text, "the screenshot", c.line, true});
   return files_apart(files);

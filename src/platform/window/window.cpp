@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -363,18 +362,11 @@ int fail_window(const char *what) {
   return 2;
 }
 
-// No file of the run is another.
-bool files_of_the_run_apart(const config &cfg) {
-  std::vector<named_file> files;
-  if (cfg.trace_path != nullptr) files.push_back({cfg.trace_path, "--trace", 0, true});
-  if (cfg.record_path != nullptr) files.push_back({cfg.record_path, "--record", 0, true});
-  return files_apart(files);
-}
-
 int start(const config &cfg) {
   win = window_state{};
   clock_gettime(CLOCK_MONOTONIC, &win.start);
-  if (!files_of_the_run_apart(cfg)) return 2;
+  // No file of the run is another.
+  if (!files_apart(files_of_the_options(cfg))) return 2;
   win.nspots = std::min(cfg.nspots, max_spots);
   for (int i = 0; i < win.nspots; i++) win.spots[i] = cfg.spots[i];
   win.sound_switch = cfg.sound_switch;
