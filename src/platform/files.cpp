@@ -265,6 +265,11 @@ std::string name_for(const named_file &f) {
 
 }  // namespace
 
+void say_cannot_write(const char *what, const std::string &path, const std::string &why) {
+  std::fprintf(stderr, "quaffomat: cannot write the %s %s: %s\n", what, printable(path).c_str(),
+               why.c_str());
+}
+
 std::vector<named_file> files_of_the_options(const config &cfg) {
   std::vector<named_file> files;
   if (cfg.script_text == nullptr && cfg.script_path != nullptr)

@@ -71,6 +71,9 @@ struct named_file {
 // devices such as /dev/null aside). On a clash, one line on stderr names the
 // two and the result is false.
 bool files_apart(const std::vector<named_file> &files);
+// One line on stderr: "cannot write the WHAT PATH: WHY", the path shown safely.
+void say_cannot_write(const char *what, const std::string &path, const std::string &why);
+
 // The files the run's options name: the script read from a file, the trace,
 // the recording, the sound file and the GIF.
 std::vector<named_file> files_of_the_options(const config &cfg);

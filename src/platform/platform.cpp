@@ -102,8 +102,7 @@ int64_t clock_day_us() {
 
 // What could be written of the trace stays; the run ends.
 void trace_lost(const std::string &path, const std::string &why) {
-  std::fprintf(stderr, "quaffomat: cannot write the trace file %s: %s\n", printable(path).c_str(),
-               why.c_str());
+  detail::say_cannot_write("trace file", path, why);
   if (tracing) {
     trace_file.created = false;
     detail::outfile_discard(&trace_file);
@@ -184,8 +183,7 @@ int start(const config &cfg) {
   if (cfg.trace_path != nullptr) {
     std::string why;
     if (!detail::outfile_in_place(&trace_file, cfg.trace_path, &why)) {
-      std::fprintf(stderr, "quaffomat: cannot write the trace file %s: %s\n",
-                   printable(cfg.trace_path).c_str(), why.c_str());
+      detail::say_cannot_write("trace file", cfg.trace_path, why);
       return 2;
     }
     tracing = true;

@@ -10,7 +10,6 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/headless/script.h"
-#include "platform/text.h"
 
 namespace plat::detail {
 
@@ -84,8 +83,7 @@ recorder rec;
 
 // What could be written stays; the run ends as after a failed trace.
 void write_failure(const std::string &why) {
-  std::fprintf(stderr, "quaffomat: cannot write the recording %s: %s\n",
-               printable(rec.file.path).c_str(), why.c_str());
+  say_cannot_write("recording", rec.file.path, why);
   rec.file.created = false;
   outfile_discard(&rec.file);
   rec.writing = false;
@@ -213,8 +211,7 @@ int record_open(const config &cfg) {
   if (cfg.record_path == nullptr) return 0;
   std::string why;
   if (!outfile_in_place(&rec.file, cfg.record_path, &why)) {
-    std::fprintf(stderr, "quaffomat: cannot write the recording %s: %s\n",
-                 printable(cfg.record_path).c_str(), why.c_str());
+    say_cannot_write("recording", cfg.record_path, why);
     return 2;
   }
   rec.writing = true;
@@ -275,8 +272,7 @@ int record_finish(bool signalled) {
     rec.writing = false;
     std::string path = rec.file.path, why;
     if (!outfile_close(&rec.file, &why)) {
-      std::fprintf(stderr, "quaffomat: cannot write the recording %s: %s\n",
-                   printable(path).c_str(), why.c_str());
+      say_cannot_write("recording", path, why);
       write_failed();
     }
   }

@@ -10,7 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/capture/internal.h"
-#include "platform/text.h"
+#include "platform/files.h"
 
 namespace plat::detail {
 
@@ -60,8 +60,7 @@ bool failure_ends_the_run = true;
 void captures_end_the_run(bool ends) { failure_ends_the_run = ends; }
 
 void capture_lost(const char *what, const std::string &path, const std::string &why) {
-  std::fprintf(stderr, "quaffomat: cannot write the %s %s: %s\n", what, printable(path).c_str(),
-               why.c_str());
+  say_cannot_write(what, path, why);
   if (failure_ends_the_run)
     write_failed();
   else

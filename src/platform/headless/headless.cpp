@@ -188,13 +188,11 @@ int start(const config &cfg) {
   }
   std::string why;
   if (cfg.wav_path != nullptr && !sound_capture_start(cfg.wav_path, &why)) {
-    std::fprintf(stderr, "quaffomat: cannot write the sound file %s: %s\n",
-                 printable(cfg.wav_path).c_str(), why.c_str());
+    say_cannot_write("sound file", cfg.wav_path, why);
     return 2;
   }
   if (cfg.gif_path != nullptr && !picture_capture_start(cfg.gif_path, &why)) {
-    std::fprintf(stderr, "quaffomat: cannot write the GIF %s: %s\n",
-                 printable(cfg.gif_path).c_str(), why.c_str());
+    say_cannot_write("GIF", cfg.gif_path, why);
     captures_discard();
     return 2;
   }
