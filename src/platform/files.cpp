@@ -75,6 +75,17 @@ void store(outfile *f, int64_t at, const char *p, size_t n) {
 
 }  // namespace
 
+const char *outfile_unwritable(const std::string &path) {
+  std::string folder = folder_of(path);
+  struct stat st {};
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return "it is a folder";
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "no such folder";
+  if (exists && access(path.c_str(), W_OK) != 0) return "it is not writable";
+  if (access(folder.c_str(), W_OK) != 0 && !exists) return "its folder is not writable";
+  return nullptr;
+}
+
 bool outfile_whole(outfile *f, const char *path, std::string *why) {
   reset(f);
   f->path = path;

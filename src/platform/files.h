@@ -36,6 +36,10 @@ struct outfile {
 // does not take one or path is not a plain file (a device, a pipe), straight
 // to it. False with *why when it cannot be written.
 bool outfile_whole(outfile *f, const char *path, std::string *why);
+// Why outfile_whole() could not write path when the time comes, or null when
+// it could, asked before the run, which must not touch the file yet: a file
+// that is there must take writing; a new one needs a folder that takes it.
+const char *outfile_unwritable(const std::string &path);
 // Opens path to be written as it goes (the trace), creating it when it is not
 // there but leaving what it holds until outfile_empty().
 bool outfile_in_place(outfile *f, const char *path, std::string *why);

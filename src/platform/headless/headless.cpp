@@ -117,20 +117,6 @@ reading read_script(const char *path, std::string *text, int *line) {
   return result;
 }
 
-// Why a screenshot could not be written to path, or null when it can be: a
-// file that is there must take writing; a new one needs a folder that takes it.
-const char *screenshot_problem(const std::string &path) {
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  struct stat st {};
-  bool exists = stat(path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return "it is a folder";
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "no such folder";
-  if (exists && access(path.c_str(), W_OK) != 0) return "it is not writable";
-  if (access(folder.c_str(), W_OK) != 0 && !exists) return "its folder is not writable";
-  return nullptr;
-}
-
 // The script's text from cfg; 0, or the exit status after one line on stderr.
 int script_text(const config &cfg, std::string *text) {
   if (cfg.script_text != nullptr) {
@@ -180,7 +166,7 @@ int start(const config &cfg) {
   if (!files_of_the_run_apart(cfg, p.commands)) return 2;
   for (const script::command &c : p.commands) {
     if (c.kind != script::op::screenshot) continue;
-    if (const char *why = screenshot_problem(c.text)) {
+    if (const char *why = outfile_unwritable(c.text)) {
       std::fprintf(stderr, "script line %d: cannot write the screenshot %s: %s\n", c.line,
                    printable(c.text).c_str(), why);
       return 2;
