@@ -46,7 +46,8 @@ struct config {
   const char *gif_path = nullptr;     // null = no picture capture
   int clock_seconds = -1;             // time of day to start at; -1 = local time
   bool no_mouse = false;
-  const button_spot *spots = nullptr;  // button labels the script may push
+  // The buttons, for the script's `push` and the keys; kept until finish().
+  const button_spot *spots = nullptr;
   int nspots = 0;
   // The machine's own sound switch (1 on, 0 off), for a backend whose one key
   // works On or Off, whichever would change it; null when there is none.

@@ -58,7 +58,6 @@ constexpr double behind_ms = 3 * burst_ms;
 // deadline as its start, so a run of pauses keeps its total.
 constexpr double carry_ms = 20;
 constexpr int queue_size = 32;
-constexpr int max_spots = 32;
 
 struct reading {
   uint16_t buttons;
@@ -120,7 +119,7 @@ struct browser_state {
   reading pointer{0, 0, 0};
   int held = -1;  // spot index, or -1
   char held_code[EM_HTML5_SHORT_STRING_LEN_BYTES] = "";
-  button_spot spots[max_spots];
+  const button_spot *spots = nullptr;
   int nspots = 0;
   const int16_t *sound_switch = nullptr;
   // the message being shown, for the live region once it is whole
@@ -305,8 +304,8 @@ int start(const config &cfg) {
     return 2;
   }
   page.tracing = opened == 1;
-  page.nspots = cfg.nspots < max_spots ? cfg.nspots : max_spots;
-  for (int i = 0; i < page.nspots; i++) page.spots[i] = cfg.spots[i];
+  page.spots = cfg.spots;
+  page.nspots = cfg.nspots;
   page.sound_switch = cfg.sound_switch;
   // The mouse driver's cursor starts hidden.
   page_cursor(0);

@@ -58,7 +58,6 @@ constexpr int64_t catch_up_us = 50000;
 // Events are read at least this often while the machine is busy.
 constexpr int64_t pump_us = 20000;
 constexpr int queue_size = 32;
-constexpr int max_spots = 32;
 
 struct reading {
   uint16_t buttons;
@@ -101,7 +100,7 @@ struct window_state {
   SDL_Scancode held_key = SDL_SCANCODE_UNKNOWN;
   int64_t held_us = 0;
   bool held_queued = false, held_seen = false;
-  button_spot spots[max_spots];
+  const button_spot *spots = nullptr;
   int nspots = 0;
   const int16_t *sound_switch = nullptr;
 };
@@ -367,8 +366,8 @@ int start(const config &cfg) {
   clock_gettime(CLOCK_MONOTONIC, &win.start);
   // No file of the run is another.
   if (!files_apart(files_of_the_options(cfg))) return 2;
-  win.nspots = std::min(cfg.nspots, max_spots);
-  for (int i = 0; i < win.nspots; i++) win.spots[i] = cfg.spots[i];
+  win.spots = cfg.spots;
+  win.nspots = cfg.nspots;
   win.sound_switch = cfg.sound_switch;
   // The platform catches the signals that end a run (signals.cpp).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
