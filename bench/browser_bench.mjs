@@ -18,10 +18,10 @@ const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 // What a visitor fetches.
 let raw = 0, gz = 0;
 for (const file of ['quaffomat.wasm', 'quaffomat.js']) {
-  const body = readFileSync(path.join(site, file));
+  const body = readFileSync(path.join(site, file)), zipped = gzipSync(body, {level: 9}).length;
   raw += body.length;
-  gz += gzipSync(body, {level: 9}).length;
-  console.log(`${file}: ${kb(body.length)}, gzipped ${kb(gzipSync(body, {level: 9}).length)}`);
+  gz += zipped;
+  console.log(`${file}: ${kb(body.length)}, gzipped ${kb(zipped)}`);
 }
 console.log(`wasm + JS: ${kb(raw)}, gzipped ${kb(gz)}`);
 
