@@ -1,7 +1,8 @@
 // The page's figures in a headless Chromium: the size of what a visitor
 // fetches (wasm and JavaScript, gzipped), the first frame after navigation,
-// the power-on scroll's timing, the loop's passes a second, and the CPU the
-// page's renderer takes while the machine stands idle.
+// the power-on scroll's timing and the renderer's CPU meanwhile, the loop's
+// passes a second, and the CPU the page's renderer takes while the machine
+// stands idle.
 //
 // usage: node browser_bench.mjs SITE [LOADS]
 import {readdirSync, readFileSync} from 'node:fs';
@@ -64,12 +65,14 @@ const browser = await launch({chromium: findChromium(), width: 1400, height: 120
 try {
   const page = await browser.page();
   await page.call('Page.addScriptToEvaluateOnNewDocument', {source: watchPuts});
-  const first = [], scroll = [], whole = [];
+  const first = [], scroll = [], whole = [], powerOn = [];
   for (let i = 0; i < loads; i++) {
+    const r0 = cpu(browser.pid, '--type=renderer'), t0 = Date.now();
     await page.navigate(server.url + '?trace');
     await page.waitFor(`window.quaffomatTrace &&
         window.quaffomatTrace.some((l) => / message "Ready To Vend/.test(l)) &&
         window.puts.length >= 132`, 'the ready message');
+    powerOn.push((cpu(browser.pid, '--type=renderer') - r0) / ((Date.now() - t0) / 1000));
     const puts = await page.evaluate('window.puts');
     // The scroll puts a picture at each of its 131 steps, the first with the
     // whole start-up picture; after the last, the machine waits 1,000 ms and
@@ -84,6 +87,9 @@ try {
   console.log(`power-on scroll, 131 steps of 10 ms (1,310 ms, from the ready message less ` +
               `its 1,000 ms pause): ratio ${median(whole).toFixed(4)} ` +
               `(${whole.map((r) => r.toFixed(4)).join(', ')})`);
+  console.log(`CPU of the page's renderer from navigation to the ready message (loading, the ` +
+              `scroll and its pause): median ${median(powerOn).toFixed(3)} cores ` +
+              `(${powerOn.map((c) => c.toFixed(3)).join(', ')})`);
 
   // Idle: a selection waits unfinished, so the idle counter counts every
   // pass until its 100,000th returns the ready message; meanwhile nothing

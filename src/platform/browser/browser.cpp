@@ -15,6 +15,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -26,7 +27,8 @@
 
 // What the backend asks of the page (page.js).
 EM_JS(int, page_open, (), { return quaffomatPage.open(); });
-EM_JS(void, page_put, (const void *rgba), { quaffomatPage.put(rgba); });
+EM_JS(void, page_put, (const void *rgba, int x, int y, int width, int height),
+      { quaffomatPage.put(rgba, x, y, width, height); });
 EM_JS(void, page_cursor, (int visible), { quaffomatPage.cursor(visible); });
 EM_JS(int, page_point, (double clientx, double clienty),
       { return quaffomatPage.point(clientx, clienty); });
@@ -101,7 +103,6 @@ struct browser_state {
   double start_ms = 0;
   bool tracing = false;
   bool screen_open = false;
-  uint64_t shown_version = 0;
   // pacing
   int passes_left = 0;
   double next_burst_ms = 0;
@@ -132,11 +133,12 @@ uint32_t rgba[screen_width * screen_height];
 
 double now_ms() { return emscripten_get_now() - page.start_ms; }
 
-// Puts the picture on the canvas when it has changed since the last put.
+// Puts what was drawn since the last put on the canvas: the changed spans of
+// each row, all of it after a palette change.
 void present() {
   if (!page.screen_open) return;
-  uint64_t version = screen_version();
-  if (version == page.shown_version) return;
+  screen_changes c = changed_rows();
+  if (c.top > c.bottom) return;
   uint32_t lut[16];
   for (int i = 0; i < 16; i++) {
     uint8_t c[3];
@@ -145,9 +147,18 @@ void present() {
         0xFF000000u | static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[0];
   }
   const uint8_t *src = screen_indices();
-  for (int i = 0; i < screen_width * screen_height; i++) rgba[i] = lut[src[i]];
-  page_put(rgba);
-  page.shown_version = version;
+  int left = screen_width, right = -1;
+  for (int y = c.top; y <= c.bottom; y++) {
+    int x1 = c.left != nullptr ? c.left[y] : 0;
+    int x2 = c.left != nullptr ? c.right[y] : screen_width - 1;
+    for (int i = y * screen_width + x1; i <= y * screen_width + x2; i++) rgba[i] = lut[src[i]];
+    if (x1 <= x2) {
+      left = std::min(left, x1);
+      right = std::max(right, x2);
+    }
+  }
+  if (left <= right) page_put(rgba, left, c.top, right - left + 1, c.bottom - c.top + 1);
+  forget_changed_rows();
 }
 
 // The page has its turn for ms milliseconds (rounded to whole ones): it shows
@@ -321,7 +332,7 @@ int start(const config &cfg) {
 
 void open_screen() {
   page.screen_open = true;
-  page.shown_version = screen_version() - 1;
+  note_changed_rows();
   page.next_burst_ms = page.last_turn_ms = now_ms();
   page.passes_left = 0;
 }

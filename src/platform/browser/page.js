@@ -164,13 +164,14 @@ var quaffomatPage = {
     return x * 65536 + y;
   },
 
-  // Puts the picture, 640 x 480 RGBA at rgba in the machine's memory.
-  put: function (rgba) {
+  // Puts the rectangle x, y, width x height of the picture, 640 x 480 RGBA at
+  // rgba in the machine's memory.
+  put: function (rgba, x, y, width, height) {
     if (!this.image || this.image.data.buffer !== HEAPU8.buffer)
       this.image = new ImageData(
           new Uint8ClampedArray(HEAPU8.buffer, rgba, this.width * this.height * 4), this.width,
           this.height);
-    this.context.putImageData(this.image, 0, 0);
+    this.context.putImageData(this.image, 0, 0, x, y, width, height);
   },
 
   cursor: function (visible) { this.canvas.style.cursor = visible ? '' : 'none'; },
