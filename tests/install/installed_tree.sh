@@ -12,14 +12,14 @@ set -u
 bin=$1
 build=$(dirname "$bin")
 
-need desktop-file-validate groff man cc cpack dpkg-deb dpkg-shlibdeps readelf
-build_helper pngpixels -lpng -lm
+need desktop-file-validate groff man cpack dpkg-deb dpkg-shlibdeps readelf
+need_capturefacts
 
 sizes="16 32 48 64 128 256"
 # shellcheck disable=SC2046
 set -- $(sed -n 's/^set(QUAFFOMAT_ICON_SQUARE \(.*\))$/\1/p' "$source_dir/packaging/packaging.cmake")
 square="$*"
-read -r screen_mean < <("$work/pngpixels" "$build/packaging/screen.png" mean $square)
+read -r screen_mean < <("$facts" png "$build/packaging/screen.png" mean $square)
 
 # The options, keys and settings --help lists: the first word of each row.
 "$bin" --help | grep -E '^  [^ ]+( [^ ]+)?(  |$)' | awk '{ print $1 }' | sort -u >"$work/help-words"
@@ -55,12 +55,12 @@ check_tree() {
   local s png size mean
   for s in $sizes; do
     png=$prefix/share/icons/hicolor/${s}x$s/apps/quaffomat.png
-    size=$("$work/pngpixels" "$png" size) || {
+    size=$("$facts" png "$png" size) || {
       fail "$what: the ${s}px icon is not a PNG"
       continue
     }
     [ "$size" = "$s $s" ] || fail "$what: the ${s}px icon is $size"
-    mean=$("$work/pngpixels" "$png" mean 0 0 "$s")
+    mean=$("$facts" png "$png" mean 0 0 "$s")
     echo "$screen_mean $mean" | awk '{ for (i = 1; i <= 3; i++) if ($i - $(i + 3) > 0.003 || $(i + 3) - $i > 0.003) exit 1 }' ||
       fail "$what: the ${s}px icon's mean colour is $mean, the screen's square $screen_mean"
   done

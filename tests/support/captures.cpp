@@ -53,7 +53,7 @@ sound read_sound(const std::string &path, bool with_samples) {
   return s;
 }
 
-animation read_gif(const std::string &path, int64_t at_cs) {
+animation read_gif(const std::string &path, int64_t at_cs, area watched) {
   animation a;
   int error = 0;
   GifFileType *gif = DGifOpenFileName(path.c_str(), &error);
@@ -85,16 +85,22 @@ animation read_gif(const std::string &path, int64_t at_cs) {
       a.ok = false;
       break;
     }
+    gif_frame frame{d.Left, d.Top, d.Width, d.Height, control.DelayTime, false};
     for (int y = 0; y < d.Height; y++)
       for (int x = 0; x < d.Width; x++) {
         int index = image.RasterBits[y * d.Width + x];
         const GifColorType &c = map->Colors[index < map->ColorCount ? index : 0];
         size_t at = (static_cast<size_t>(d.Top + y) * a.width + d.Left + x) * 3;
+        int px = d.Left + x, py = d.Top + y;
+        if (px >= watched.x1 && px <= watched.x2 && py >= watched.y1 && py <= watched.y2 &&
+            (canvas.rgb[at] != c.Red || canvas.rgb[at + 1] != c.Green ||
+             canvas.rgb[at + 2] != c.Blue))
+          frame.changes_watched = true;
         canvas.rgb[at] = c.Red;
         canvas.rgb[at + 1] = c.Green;
         canvas.rgb[at + 2] = c.Blue;
       }
-    a.frames.push_back({d.Left, d.Top, d.Width, d.Height, control.DelayTime});
+    a.frames.push_back(frame);
     if (a.total_cs <= at_cs && at_cs < a.total_cs + control.DelayTime) a.at = canvas;
     a.total_cs += control.DelayTime;
   }

@@ -34,6 +34,12 @@ sound read_sound(const std::string &path, bool with_samples = true);
 struct gif_frame {
   int left, top, width, height;
   int delay_cs;
+  bool changes_watched;  // it changes the colour of a pixel in the watched rectangle
+};
+
+// A rectangle of the picture, both corners included.
+struct area {
+  int x1, y1, x2, y2;
 };
 
 struct animation {
@@ -45,6 +51,8 @@ struct animation {
   picture at;    // the whole picture showing at_cs centiseconds in
   picture last;  // the whole picture at the end
 };
-animation read_gif(const std::string &path, int64_t at_cs = 0);
+// The GIF frame by frame; each frame says whether it changed the watched
+// rectangle (none by default).
+animation read_gif(const std::string &path, int64_t at_cs = 0, area watched = {0, 0, -1, -1});
 
 }  // namespace testsupport

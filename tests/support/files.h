@@ -35,12 +35,13 @@ std::vector<trace_line> read_trace(const std::string &path);
 struct picture {
   int width = 0, height = 0;  // 0 x 0 when the file was not a good PNG
   std::vector<uint8_t> rgb;
+  std::vector<uint8_t> alpha;  // each pixel's, when asked for
 
   std::array<uint8_t, 3> at(int x, int y) const;
 };
 
-// Reads any PNG file (the program's screenshots are palette images) as RGB
-// through libpng (support/png.cpp).
-picture read_png(const std::string &path);
+// Reads any PNG file (the program's screenshots are palette images) as RGB,
+// and with_alpha its transparency too, through libpng (support/png.cpp).
+picture read_png(const std::string &path, bool with_alpha = false);
 
 }  // namespace testsupport

@@ -32,6 +32,16 @@ need() {
   done
 }
 
+# need_capturefacts: sets facts to the build's reader of the capture files
+# (support/tools/capturefacts.cpp), beside the program, or ends the test.
+need_capturefacts() {
+  facts="$(dirname "$bin")/tests/capturefacts"
+  if [ ! -x "$facts" ]; then
+    echo "FAIL: $facts is not built (the build's tests folder makes it)"
+    exit 1
+  fi
+}
+
 # build_helper NAME LIBRARY...: builds tests/support/NAME.c into $work/NAME,
 # or ends the test.
 build_helper() {

@@ -17,9 +17,8 @@ set -u
 
 bin=$1
 
-need Xvfb xdotool import compare convert cc
-build_helper pngpixels -lpng -lm
-build_helper capturefacts -lgif -lsndfile
+need Xvfb xdotool import compare convert
+need_capturefacts
 
 # Two files of the run that are one: refused before any window opens.
 env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --trace "$work/same" --record "$work/same" \
@@ -90,8 +89,8 @@ title Quaffomat
 
 xdotool key ctrl+F5
 if await_said "quaffomat: saved the screen as quaffomat-005.png"; then
-  [ "$("$work/pngpixels" quaffomat-005.png size)" = "640 480" ] ||
-    fail "the screenshot is $("$work/pngpixels" quaffomat-005.png size), not 640 480"
+  [ "$("$facts" png quaffomat-005.png size)" = "640 480" ] ||
+    fail "the screenshot is $("$facts" png quaffomat-005.png size), not 640 480"
   # The colour type in the header: 3, a palette.
   [ "$(od -An -tu1 -j25 -N1 quaffomat-005.png | tr -d ' ')" = 3 ] ||
     fail "the screenshot is not a palette PNG"
@@ -103,8 +102,8 @@ sleep 0.5
 xdotool key ctrl+shift+F5
 if await_said "quaffomat: saved the window's picture (900x650) as quaffomat-006.png"; then
   import -window "$wid" "$work/window.png"
-  [ "$("$work/pngpixels" quaffomat-006.png size)" = "900 650" ] ||
-    fail "the window's picture is $("$work/pngpixels" quaffomat-006.png size), not 900 650"
+  [ "$("$facts" png quaffomat-006.png size)" = "900 650" ] ||
+    fail "the window's picture is $("$facts" png quaffomat-006.png size), not 900 650"
   # What the window shows, 1.35 times the screen: the display further down.
   display=(-fill black -draw 'rectangle 0 115 899 165')
   same_picture "$work/window.png" quaffomat-006.png "the window's picture"
@@ -122,7 +121,7 @@ xdotool key ctrl+F6
 await_said "quaffomat: saved the sound as quaffomat-001.wav"
 title Quaffomat
 [ "$(grep -c 'recording the sound' "$work/err")" -eq 1 ] || fail "Ctrl+F6 held started more than one recording"
-read -r rate first last flips < <("$work/capturefacts" wav quaffomat-001.wav) ||
+read -r rate first last flips < <("$facts" wav quaffomat-001.wav) ||
   fail "quaffomat-001.wav is not a sound file"
 [ "${rate:-0}" -eq 48000 ] || fail "the sound file's rate is $rate"
 # 100 ms of tone and its 2 ms fade, give or take a millisecond or two.
@@ -148,7 +147,7 @@ await_end "the window's run"
 head -n1 "$work/out" | grep -qx "Thanks for using Quaffomat" || fail "Ctrl+Q: no farewell"
 await_said "quaffomat: saved the sound as quaffomat-002.wav"
 await_said "quaffomat: saved the picture as quaffomat-001.gif"
-"$work/capturefacts" wav quaffomat-002.wav >/dev/null || fail "quaffomat-002.wav is not a sound file"
+"$facts" wav quaffomat-002.wav >/dev/null || fail "quaffomat-002.wav is not a sound file"
 if grep -v '^quaffomat: no sound' "$work/err" | grep -v '^quaffomat: \(saved\|recording\) ' | grep -q .; then
   fail "the window's run: unexpected errors"
   cat "$work/err"
@@ -158,7 +157,7 @@ fi
   fail "the folder holds $(ls -A | tr '\n' ' ')"
 
 # The GIF's frames: when each begins and whether it changes the display.
-if "$work/capturefacts" gif quaffomat-001.gif 105 91 623 117 >"$work/frames"; then
+if "$facts" gif quaffomat-001.gif 105 91 623 117 >"$work/frames"; then
   convert 'quaffomat-001.gif[0]' "$work/frame0.png"
   same_picture quaffomat-005.png "$work/frame0.png" "the GIF's first frame"
   read -r frames total < <(head -n1 "$work/frames")

@@ -7,9 +7,9 @@ set -u
 bin=$1
 icon="$(dirname "$bin")/packaging/icons/64x64/quaffomat.png"
 
-need Xvfb xdotool xprop cc
-build_helper pngpixels -lpng -lm
-"$work/pngpixels" "$icon" argb >"$work/expected" || fail "$icon is not a PNG"
+need Xvfb xdotool xprop
+need_capturefacts
+"$facts" png "$icon" argb >"$work/expected" || fail "$icon is not a PNG"
 
 start_xvfb "$work" 1280x1024
 if ! launch_window --scale 1; then
