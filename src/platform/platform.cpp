@@ -37,6 +37,7 @@ bool sounding = false;
 uint32_t idle_hint = 0;  // what the loop last said of the passes to come
 delay_watcher watcher = nullptr;
 void *watcher_context = nullptr;
+bool signal_seen = false;  // the recording has noted when the run saw the signal
 
 // The backend of this kind, or null when this build has none.
 const detail::backend *backend_of(backend_kind kind) {
@@ -125,6 +126,18 @@ void attend() {
   if (attention & trace_unflushed_bit) flush_trace();
 }
 
+// Whether a signal has ended the run. The first time the run sees one, the
+// recording notes when, so that its replay is signalled at the same moment.
+bool signalled() {
+  int sig = detail::stop_signal();
+  if (sig == 0) return false;
+  if (!signal_seen) {
+    signal_seen = true;
+    detail::record_signal(sig);
+  }
+  return true;
+}
+
 void close_trace() {
   if (!tracing) return;
   tracing = false;
@@ -195,6 +208,7 @@ int start(const config &cfg) {
     return status;
   }
   detail::catch_signals();
+  signal_seen = false;
   status = active->start(cfg);
   if (status != 0) {
     detail::record_abandon();
@@ -209,7 +223,7 @@ int start(const config &cfg) {
 
 int finish() {
   int sig = detail::stop_signal();
-  int recorded = detail::record_finish(sig != 0);
+  int recorded = detail::record_finish(sig);
   active->finish();
   detail::captures_finish();
   close_trace();
@@ -217,7 +231,7 @@ int finish() {
   return sig != 0 ? 128 + sig : recorded;
 }
 
-bool closed() { return detail::stop_signal() != 0 || lost || active->closed(); }
+bool closed() { return signalled() || lost || active->closed(); }
 
 void initgraph(int *driver, int *mode, const char *path) {
   (void)driver;
@@ -249,11 +263,18 @@ void nosound() {
 }
 
 void delay(unsigned ms) {
-  detail::record_delay(ms);
   if (watcher != nullptr) watcher(watcher_context, ms);
   if (attention != 0) attend();
-  if (detail::stop_signal() != 0 || lost) return;
+  if (signalled() || lost) return;
+  int64_t start_us = active->elapsed_us();
   active->delay(ms);
+  if (detail::stop_signal() == 0) {
+    detail::record_delay(ms);
+  } else if (!signal_seen) {
+    // The signal cut the delay short, or came as it ended.
+    signal_seen = true;
+    detail::record_signal_in_delay(detail::stop_signal(), ms, active->elapsed_us() - start_us);
+  }
 }
 
 void watch_delays(delay_watcher fn, void *context) {

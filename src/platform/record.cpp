@@ -2,6 +2,7 @@
 // its recording's last line.
 #include "platform/record.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,9 @@ struct recorder {
   pointer reading;            // that reading
   pointer last;               // the replay's pointer after the lines written
   int64_t run = 0;            // passes with the pointer unchanged, not written yet
+
+  int sig = 0;  // the signal the run saw, and when (replay time)
+  int64_t sig_us = 0;
 
   bool expecting = false;  // the script ends with a recording's last line
   int64_t want_passes = 0;
@@ -259,11 +263,35 @@ void record_stime(int32_t t) {
   rec.span.clock_set = true;
 }
 
-int record_finish(bool signalled) {
+void record_signal(int sig) {
+  if (rec.sig != 0) return;
+  rec.sig = sig;
+  rec.sig_us = rec.replay.now_us;
+}
+
+void record_signal_in_delay(int sig, unsigned ms, int64_t waited_us) {
+  // The replay's signal must come after the delay began and by its end; it
+  // rings there and the delay counts up to it.
+  int64_t full_us = static_cast<int64_t>(ms) * 1000;
+  rec.replay.now_us += std::min(std::max(waited_us, int64_t{1}), full_us);
+  record_signal(sig);
+}
+
+int record_finish(int sig) {
+  if (sig != 0) record_signal(sig);
   uint64_t picture = rec.writing || rec.expecting ? picture_digest() : 0;
   if (rec.writing) {
     end_span();
     put_run();
+    if (rec.sig != 0) {
+      long long ms = rec.sig_us / 1000, us = rec.sig_us % 1000;
+      char when[32];
+      if (us == 0)
+        std::snprintf(when, sizeof when, "%lld", ms);
+      else
+        std::snprintf(when, sizeof when, "%lld.%03lld", ms, us);
+      put("signal %s %s\n", script::signal_name(rec.sig), when);
+    }
     put("%s %lld passes, picture %016llx\n", std::string(script::end_mark).c_str(),
         static_cast<long long>(rec.passes), static_cast<unsigned long long>(picture));
     flush();
@@ -277,8 +305,7 @@ int record_finish(bool signalled) {
     }
   }
   int status = 0;
-  if (rec.expecting && !signalled &&
-      (rec.passes != rec.want_passes || picture != rec.want_picture)) {
+  if (rec.expecting && (rec.passes != rec.want_passes || picture != rec.want_picture)) {
     std::fprintf(stderr,
                  "quaffomat: the run does not end as recorded (script line %d): %lld passes, "
                  "picture %016llx; recorded: %lld passes, picture %016llx\n",

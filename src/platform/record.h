@@ -7,8 +7,9 @@
 // and a `clock` line wherever the replay's virtual clock would otherwise show
 // another minute (or, where the machine reads the seconds to set the clock,
 // another second) than the recorded session saw. The recorder knows the
-// replay's virtual time because it sees every pass and every delay. The last
-// line gives the number of passes and a digest of the final picture:
+// replay's virtual time because it sees every pass and every delay. A run
+// that a signal ended gets a `signal` line at the moment it was seen. The
+// last line gives the number of passes and a digest of the final picture:
 //
 //   # end: 123456 passes, picture 0123456789abcdef
 //
@@ -47,11 +48,20 @@ void record_clock_read(int64_t day_us, bool seconds);
 // stime() set the clock to t (seconds, in the scale of time()).
 void record_stime(int32_t t);
 
-// The run is over: the recording gets its last lines, and a replay is checked
-// against the figures it expected. 0, or 1 when the replay ended otherwise,
-// after one line on stderr. A recording that cannot be written is a lost
-// file of the run, as a trace would be (write_failed()).
-int record_finish(bool signalled);
+// The run saw the signal sig: between delays (the replay's signal must come
+// by now), or when delay(ms) returned after waited_us, cut short by it or
+// just ending (the replay's must come during that delay, which counts only
+// up to it). The recording ends with a `signal` line at that moment of the
+// replay's virtual time, so the replay ends the way the session did.
+void record_signal(int sig);
+void record_signal_in_delay(int sig, unsigned ms, int64_t waited_us);
+
+// The run is over, ended by the signal sig (0: none): the recording gets its
+// last lines, and a replay is checked against the figures it expected. 0, or
+// 1 when the replay ended otherwise, after one line on stderr. A recording
+// that cannot be written is a lost file of the run, as a trace would be
+// (write_failed()).
+int record_finish(int sig);
 
 // The script being run ends with the recording's last line, from script line
 // `line`: at the end of the run the number of passes and the picture must be

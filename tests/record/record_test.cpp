@@ -75,17 +75,36 @@ TEST(Record, AReplayGivesTheSameTraceAndPictureAndRecordsItselfAgain) {
     std::string script;
     std::vector<std::string> args;
     bool moves_clock;  // the script sets the clock: the recording has clock lines
+    int status = 0;
+    const char *signal_line = nullptr;  // the recording's, for a session a signal ended
   };
+  const std::string tea = "type 100\npush 20p\npush 10p\n";
   const kind kinds[] = {
       {"ended by QUIT!!", session + "push QUIT!!\n", {"--clock", "09:05:50"}, true},
       // the last pass is the one where the script ran out; the local time
       {"ended by the script", session, {}, true},
       {"of no pass at all", "", {"--clock", "09:05:50"}, false},
+      // the signal cuts a pause of the serving short: the replay's must come
+      // inside the same pause
+      {"ended by a signal while serving",
+       tea + "signal TERM 5000\nwait 8000\n",
+       {"--clock", "09:05:50"},
+       false,
+       143,
+       "signal TERM 5000"},
+      // it comes in a pass and is seen by the loop at the next, the moment
+      // given to the microsecond
+      {"ended by a signal at rest",
+       "wait 3000\nsignal INT 4321\nwait 5000\n",
+       {"--clock", "09:05:50"},
+       false,
+       130,
+       "signal INT 4321.200"},
   };
   for (const kind &k : kinds) {
     SCOPED_TRACE(k.what);
     recorded first = record(k.script, k.args);
-    ASSERT_EQ(first.run.status, 0) << first.run.err;
+    ASSERT_EQ(first.run.status, k.status) << first.run.err;
     std::vector<std::string> lines = commands(first.recording);
     ASSERT_GE(lines.size(), 1u) << first.recording;
     EXPECT_EQ(lines[0].rfind("startclock ", 0), 0u) << first.recording;
@@ -96,9 +115,14 @@ TEST(Record, AReplayGivesTheSameTraceAndPictureAndRecordsItselfAgain) {
     std::string end = endline(first.recording);
     EXPECT_EQ(end.rfind("# end: ", 0), 0u) << end;
     EXPECT_NE(end.find(" passes, picture "), std::string::npos) << end;
+    if (k.signal_line != nullptr)
+      EXPECT_NE(first.recording.find(std::string("\n") + k.signal_line + "\n"), std::string::npos)
+          << first.recording;
+    else
+      EXPECT_EQ(first.recording.find("\nsignal "), std::string::npos) << first.recording;
 
     recorded replay = record(first.recording);
-    ASSERT_EQ(replay.run.status, 0) << replay.run.err;
+    ASSERT_EQ(replay.run.status, k.status) << replay.run.err;
     EXPECT_EQ(replay.run.err, "");
     EXPECT_EQ(replay.run.out, first.run.out);
     EXPECT_EQ(replay.trace, first.trace);

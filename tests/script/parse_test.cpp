@@ -71,8 +71,12 @@ TEST(ScriptParse, TypingIsOneCommandWithTheDigitsButtons) {
 }
 
 TEST(ScriptParse, SignalsAreSetForTheirTime) {
-  expect_steps("signal TERM 5000\nsignal HUP 0\n",
-               {{op::signal, 1, 0, 0, 5000}, {op::signal, 2, 0, 0, 0}});
+  // the moment in microseconds: a recording gives it to the microsecond
+  expect_steps("signal TERM 5000\nsignal HUP 0\nsignal INT 4321.2\nsignal INT 0.025\n",
+               {{op::signal, 1, 0, 0, 5000000},
+                {op::signal, 2, 0, 0, 0},
+                {op::signal, 3, 0, 0, 4321200},
+                {op::signal, 4, 0, 0, 25}});
   EXPECT_EQ(parse("signal INT 7\n").commands[0].sig, SIGINT);
   EXPECT_EQ(parse("signal HUP 7\n").commands[0].sig, SIGHUP);
 }
@@ -169,6 +173,11 @@ TEST(ScriptErrors, EveryBadLineIsNamedWithItsReason) {
       {"signal KILL 10\n", "script line 1: signal takes TERM, INT or HUP, not \"KILL\""},
       {"signal SIGTERM 10\n", "script line 1: signal takes TERM, INT or HUP, not \"SIGTERM\""},
       {"signal TERM -1\n", "script line 1: MS -1 is out of range 0..1000000000"},
+      {"signal TERM 5.\n", "script line 1: MS is not a number: \"5.\""},
+      {"signal TERM 5.0001\n", "script line 1: MS is not a number: \"5.0001\""},
+      {"signal TERM .5\n", "script line 1: MS is not a number: \".5\""},
+      {"signal TERM 2000000000.5\n",
+       "script line 1: MS 2000000000.5 is out of range 0..1000000000"},
       {"type 1\n" + std::string(65537, ' ') + "\n", "script line 2: longer than 65536 bytes"},
       // the line number counts comments and blank lines; good lines before it never run
       {"push On\n# then\n\npush Off\nbogus\n", "script line 5: unknown command \"bogus\""},

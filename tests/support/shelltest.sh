@@ -132,12 +132,13 @@ await_traced() {
   return 1
 }
 
-# expect_replay RECORDING TRACE: the recording, replayed headless, gives the
-# trace line for line (the time column aside) and says nothing.
+# expect_replay RECORDING TRACE [STATUS]: the recording, replayed headless,
+# gives the trace line for line (the time column aside), says nothing and ends
+# with the status (0 unless given: the session's own, when a signal ended it).
 expect_replay() {
   "$bin" --headless --script "$1" --trace "$work/replay.trace" >/dev/null 2>"$work/replay.err"
   rc=$?
-  [ "$rc" -eq 0 ] || fail "the replay: exit status $rc: $(cat "$work/replay.err")"
+  [ "$rc" -eq "${3:-0}" ] || fail "the replay: exit status $rc, not ${3:-0}: $(cat "$work/replay.err")"
   [ -s "$work/replay.err" ] && fail "the replay wrote on stderr: $(cat "$work/replay.err")"
   cut -d' ' -f2- "$2" >"$work/window.lines"
   cut -d' ' -f2- "$work/replay.trace" >"$work/replay.lines"

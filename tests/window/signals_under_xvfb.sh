@@ -2,7 +2,8 @@
 # does, at any moment: during serving, at rest (asleep in its wait for the
 # desktop) and during the power-on scroll: the farewell, the trace whole (every
 # line complete, up to what the machine showed last) and status 128 + the
-# signal.
+# signal. Each session is recorded, and its recording, replayed headless, is
+# signalled at the same moment: the same trace lines and the same status.
 # Usage: bash signals_under_xvfb.sh PATH-OF-QUAFFOMAT
 set -u
 . "$(dirname "$0")/../support/shelltest.sh"
@@ -13,10 +14,11 @@ need Xvfb xdotool
 start_xvfb "$work" 1280x1024
 
 trace=$work/trace
+rec=$work/session.script
 # Starts the program and sets wid to its window.
 launch() {
   past_the_hour
-  launch_window --scale 1 --trace "$trace"
+  launch_window --scale 1 --trace "$trace" --record "$rec"
 }
 
 # A click on the face centred at (x, y), held long enough to be seen.
@@ -40,6 +42,8 @@ expect_end() {
   fi
   tail -n1 "$work/trace" | grep -qE "$last" ||
     fail "$what: the trace ends with $(tail -n1 "$work/trace"), not $last"
+  grep -Eq "^signal $sig [0-9]+(\.[0-9]{3})?\$" "$rec" || fail "$what: the recording has no signal line"
+  expect_replay "$rec" "$trace" "$status"
 }
 
 # During serving: a tea with milk paid with 20p and 10p, the signal while the

@@ -183,7 +183,7 @@ int start(const config &cfg) {
     return 2;
   }
   for (const script::command &c : p.commands)
-    if (c.kind == script::op::signal) run.alarms.push_back({c.count * 1000, c.sig});
+    if (c.kind == script::op::signal) run.alarms.push_back({c.count, c.sig});
   std::stable_sort(run.alarms.begin(), run.alarms.end(),
                    [](const auto &a, const auto &b) { return a.at_us < b.at_us; });
   run.alarm_us = next_alarm_us();

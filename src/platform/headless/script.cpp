@@ -63,25 +63,30 @@ struct line_parser {
   }
 
   bool number(size_t i, const char *name, int64_t lo, int64_t hi, int64_t *value) {
-    std::string_view w = words[i];
+    return number_in(words[i], words[i], name, lo, hi, value);
+  }
+
+  // The number written as w, a part of the word whole (which a report shows).
+  bool number_in(std::string_view w, std::string_view whole, const char *name, int64_t lo,
+                 int64_t hi, int64_t *value) {
     size_t p = 0;
     bool negative = false;
     if (w.size() > 1 && w[0] == '-') {
       negative = true;
       p = 1;
     }
-    if (p >= w.size()) return fail(std::string(name) + " is not a number: " + quoted(w));
+    if (p >= w.size()) return fail(std::string(name) + " is not a number: " + quoted(whole));
     int64_t v = 0;
     bool huge = false;
     for (; p < w.size(); p++) {
       if (w[p] < '0' || w[p] > '9')
-        return fail(std::string(name) + " is not a number: " + quoted(w));
+        return fail(std::string(name) + " is not a number: " + quoted(whole));
       if (v <= max_count * 10) v = v * 10 + (w[p] - '0');
       if (v > max_count * 10) huge = true;
     }
     if (negative) v = -v;
     if (huge || v < lo || v > hi)
-      return fail(std::string(name) + " " + printable(w) + " is out of range " +
+      return fail(std::string(name) + " " + printable(whole) + " is out of range " +
                   std::to_string(lo) + ".." + std::to_string(hi));
     *value = v;
     return true;
@@ -191,20 +196,28 @@ struct line_parser {
       return true;
     }
     if (name == "signal") {
-      int64_t ms;
       if (!arguments(2, "signal NAME MS")) return false;
-      static const struct {
-        const char *name;
-        int sig;
-      } names[] = {{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
       int sig = 0;
-      for (const auto &n : names)
+      for (const signal_named &n : signal_names)
         if (words[1] == n.name) sig = n.sig;
       if (sig == 0) return fail("signal takes TERM, INT or HUP, not " + quoted(words[1]));
-      if (!number(2, "MS", 0, max_count, &ms)) return false;
+      // Milliseconds, with up to three decimals: a recording gives the
+      // moment to the microsecond.
+      std::string_view whole = words[2];
+      int64_t us = 0;
+      size_t point = whole.find('.');
+      if (point != std::string_view::npos) {
+        std::string_view decimals = whole.substr(point + 1);
+        if (decimals.empty() || decimals.size() > 3 ||
+            decimals.find_first_not_of("0123456789") != std::string_view::npos)
+          return fail("MS is not a number: " + quoted(whole));
+        for (size_t i = 0; i < 3; i++) us = us * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
+      }
+      int64_t ms;
+      if (!number_in(whole.substr(0, point), whole, "MS", 0, max_count, &ms)) return false;
       command c = make(op::signal, line);
       c.sig = sig;
-      c.count = ms;
+      c.count = ms * 1000 + us;
       out->commands.push_back(c);
       return true;
     }

@@ -16,7 +16,8 @@
 //                  as the first command
 //   signal NAME MS    the signal NAME (TERM, INT or HUP) comes when MS ms of
 //                     virtual time have gone by since the start, wherever the
-//                     script and the machine are then (inside a delay too)
+//                     script and the machine are then (inside a delay too);
+//                     MS may have up to three decimals
 //   # end: N passes, picture HHHHHHHHHHHHHHHH
 //                  a recording's last line: the run ends once nothing but it
 //                  is left, and must have taken N passes (mouse readings) and
@@ -28,6 +29,8 @@
 // the recording's last line and nothing else. A line may hold at most
 // max_line_bytes bytes.
 #pragma once
+
+#include <signal.h>
 
 #include <cstdint>
 #include <string>
@@ -56,15 +59,30 @@ enum class op {
 
 struct command {
   op kind = op::passes;
-  int line = 0;       // the script line it came from, for reports
-  int x = 0, y = 0;   // press, release, move
-  int64_t count = 0;  // passes, end: N; wait, signal: MS; clock, startclock: seconds since midnight
+  int line = 0;      // the script line it came from, for reports
+  int x = 0, y = 0;  // press, release, move
+  int64_t count =
+      0;  // passes, end: N; wait: MS; signal: us; clock, startclock: seconds since midnight
   uint64_t picture = 0;  // end: the digest of the final picture
   int sig = 0;           // signal: its number
   std::string text;      // screenshot: the file; type: the digits
 };
 
 constexpr int64_t max_count = 1000000000;
+
+// The signals a script can send, by the names it gives them.
+struct signal_named {
+  const char *name;
+  int sig;
+};
+inline constexpr signal_named signal_names[] = {
+    {"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+// The name of sig, one of those.
+inline const char *signal_name(int sig) {
+  for (const signal_named &n : signal_names)
+    if (n.sig == sig) return n.name;
+  return "TERM";
+}
 // The passes an end line may give: a recording of years of passes.
 constexpr int64_t max_recorded_passes = 1000000000000000000;
 constexpr size_t max_line_bytes = 64 * 1024;
