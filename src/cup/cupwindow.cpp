@@ -18,12 +18,27 @@ int16_t rimdepth(int16_t row, int16_t rate) {
   return static_cast<int16_t>(std::abs(distance / rate));
 }
 
+// The two perspective lines of the top bevel, from the frame's corners to the
+// recess's, in colour 0; and those of the bottom bevel. Each leaves the
+// drawing colour at 0.
+void drawtoplines() {
+  plat::setcolor(0);
+  plat::line(26, 150, 46, 180);
+  plat::line(216, 150, 196, 180);
+}
+
+void drawbottomlines() {
+  plat::setcolor(0);
+  plat::line(26, 400, 46, 380);
+  plat::line(216, 400, 196, 380);
+}
+
 }  // namespace
 
 void drawcupwindow() {
   hide_mouse();
   plat::setcolor(0);
-  plat::rectangle(24, 148, 218, 402);
+  plat::rectangle(cupwindow_left, cupwindow_top, cupwindow_right, cupwindow_bottom);
   plat::setfillstyle(1, 0);
   plat::bar(25, 149, 217, 401);
   plat::setfillstyle(1, 7);
@@ -42,16 +57,22 @@ void drawnozzle() {
   plat::fillellipse(cupcentre, 165, 75, 12);
 }
 
-void drawtoplines() {
-  plat::setcolor(0);
-  plat::line(26, 150, 46, 180);
-  plat::line(216, 150, 196, 180);
+void drawtopbevel() {
+  plat::setfillstyle(1, 7);
+  plat::bar(29, 151, 214, 179);
+  drawnozzle();
+  drawtoplines();
 }
 
-void drawbottomlines() {
-  plat::setcolor(0);
-  plat::line(26, 400, 46, 380);
-  plat::line(216, 400, 196, 380);
+void drawbottombevel() {
+  plat::setfillstyle(1, 7);
+  plat::bar(29, 380, 214, 400);
+  drawbottomlines();
+}
+
+void drawneck(int16_t left, int16_t right) {
+  plat::setfillstyle(1, 7);
+  plat::bar(left, 178, right, 179);
 }
 
 void drawcup(int16_t top, const int16_t *coords) {

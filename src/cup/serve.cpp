@@ -33,31 +33,6 @@ constexpr int drinkcolour = 11;  // the colour index the drink is drawn in
 constexpr int streamleft = 108;
 constexpr int streamright = 119;
 
-// The whole top bevel: panel, nozzle and the two upper perspective lines.
-// Leaves the drawing colour at 0.
-void toprepair() {
-  plat::setfillstyle(1, 7);
-  plat::bar(29, 151, 214, 179);
-  drawnozzle();
-  drawtoplines();
-}
-
-// The bottom bevel with the two lower perspective lines; it also covers row 380
-// of the recess and row 400 of the frame in the panel's grey. Leaves the
-// drawing colour at 0.
-void bottomrepair() {
-  plat::setfillstyle(1, 7);
-  plat::bar(29, 380, 214, 400);
-  drawbottomlines();
-}
-
-// The piece of top bevel between the nozzle and the recess, in the stream's
-// columns.
-void neckrepair() {
-  plat::setfillstyle(1, 7);
-  plat::bar(streamleft, 178, streamright, 179);
-}
-
 // The front edge of the resting cup's top rim where the stream crosses it.
 // Leaves the drawing colour at 15.
 void rimfront() {
@@ -115,7 +90,7 @@ void dropcup() {
     plat::delay(15);
     plat::setcolor(8);
     drawcup(0, poly);
-    toprepair();
+    drawtopbevel();
   }
 
   // The whole cup sinks into the bay, behind both bevels.
@@ -126,8 +101,8 @@ void dropcup() {
     plat::setcolor(15);
     drawcup(1, poly);
     plat::delay(15);
-    toprepair();
-    bottomrepair();
+    drawtopbevel();
+    drawbottombevel();
   }
 
   // At rest, whole, over the repaired bevels.
@@ -180,7 +155,7 @@ void fillcup() {
   plat::bar(streamleft, 165, streamright, 259);
   drawnozzle();
   rim();
-  neckrepair();
+  drawneck(streamleft, streamright);
 }
 
 void dropsugar() {
@@ -200,7 +175,7 @@ void dropsugar() {
     plat::bar(streamleft, y - 30, streamright, y);
     drawnozzle();
     rimfront();
-    neckrepair();
+    drawneck(streamleft, streamright);
     plat::setfillstyle(9, 15);
   }
 
