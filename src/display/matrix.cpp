@@ -9,22 +9,21 @@ namespace {
 
 constexpr int lit_colour = 8;
 constexpr int unlit_colour = 7;
-constexpr int rows = 7;
 
 }  // namespace
 
 void drawmatrixgrid() {
   plat::setfillstyle(1, unlit_colour);
-  plat::bar(104, 90, 104 + 4 * matrix_columns, 90 + 4 * rows);
+  plat::bar(matrix_left, matrix_top, matrix_right, matrix_bottom);
 }
 
 void drawmatrixcolumn(int16_t position, uint16_t bitmap) {
   if (position < 1 || position > matrix_columns) return;
-  int x1 = 105 + 4 * (position - 1);
-  for (int r = 0; r < rows; r++) {
-    int y1 = 91 + 4 * r;
+  int x1 = matrixdotx(position);
+  for (int r = 0; r < matrix_rows; r++) {
+    int y1 = matrixdoty(r);
     plat::setfillstyle(1, (bitmap >> r) & 1 ? lit_colour : unlit_colour);
-    plat::bar(x1, y1, x1 + 2, y1 + 2);
+    plat::bar(x1, y1, x1 + matrix_dotsize - 1, y1 + matrix_dotsize - 1);
   }
 }
 

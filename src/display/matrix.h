@@ -5,6 +5,21 @@
 #include <cstdint>
 
 constexpr int matrix_columns = 130;
+constexpr int matrix_rows = 7;
+
+// Where the display lies on the screen: its unlit grid from (matrix_left,
+// matrix_top) to (matrix_right, matrix_bottom), both included, and a square
+// dot of matrix_dotsize pixels every matrix_pitch pixels, the first one pixel
+// in from the grid's corner.
+constexpr int matrix_pitch = 4;
+constexpr int matrix_dotsize = 3;
+constexpr int matrix_left = 104, matrix_top = 90;
+constexpr int matrix_right = matrix_left + matrix_pitch * matrix_columns;
+constexpr int matrix_bottom = matrix_top + matrix_pitch * matrix_rows;
+// The top-left pixel of the dots of column position (1..130), and of row
+// (0 the top .. 6).
+constexpr int matrixdotx(int position) { return matrix_left + 1 + matrix_pitch * (position - 1); }
+constexpr int matrixdoty(int row) { return matrix_top + 1 + matrix_pitch * row; }
 
 // Clears the whole display to unlit dots.
 void drawmatrixgrid();

@@ -75,11 +75,11 @@ void menu(const int16_t *values) {
       for (int16_t i = 0; i < o.count; i++)
         plat::bar(o.cells[i].left, o.cells[i].top, o.cells[i].right, o.cells[i].bottom);
 
-  plat::rectangle(247, 142, 500, 398);
-  for (int16_t x : hotcolumns) plat::line(x, 162, x, 398);
-  for (int16_t y : hotrows) plat::line(247, y, 500, y);
-  plat::rectangle(503, 206, 617, 398);
-  plat::line(503, 241, 617, 241);
+  plat::rectangle(menuboard_left, menuboard_top, 500, menuboard_bottom);
+  for (int16_t x : hotcolumns) plat::line(x, 162, x, menuboard_bottom);
+  for (int16_t y : hotrows) plat::line(menuboard_left, y, 500, y);
+  plat::rectangle(503, 206, menuboard_right, menuboard_bottom);
+  plat::line(503, 241, menuboard_right, 241);
   for (const box &b : fruitboxes) {
     plat::rectangle(b.left, b.top, b.right, b.bottom);
     plat::line(fruitsplit, b.top, fruitsplit, b.bottom);

@@ -5,17 +5,19 @@
 #include <cstdio>
 
 #include "cup/cupwindow.h"
+#include "display/matrix.h"
 #include "input/button.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 
 namespace {
 
-// The four one-pixel rings of the display's bezel, from the inside out.
+// The rings of the display's bezel, from the inside out, the first one pixel
+// outside the grid.
 struct ring {
   int colour, inset;
 };
-const ring bezel[4] = {{0, 0}, {8, 1}, {7, 2}, {15, 3}};
+const ring bezel[bezel_rings] = {{0, 0}, {8, 1}, {7, 2}, {15, 3}};
 
 // Ends before column 435, where "Sound" begins.
 const char title[] = "Quaffomat - Hot & Cold Drinks, Coins Above Please";
@@ -30,11 +32,14 @@ void paintscreen() {
   plat::outtextxy(435, 460, "Sound");
   for (const ring &r : bezel) {
     plat::setcolor(r.colour);
-    plat::rectangle(103 - r.inset, 89 - r.inset, 625 + r.inset, 119 + r.inset);
+    plat::rectangle(matrix_left - 1 - r.inset, matrix_top - 1 - r.inset, matrix_right + 1 + r.inset,
+                    matrix_bottom + 1 + r.inset);
   }
   plat::setfillstyle(1, 14);
   plat::bar(245, 140, 620, 400);
-  drawbutton(setbutton(507, 147, 613, 199, "Change"));
+  // The light sits in a button's face one pixel larger all round.
+  drawbutton(setbutton(changelight_left - 1, changelight_top - 1, changelight_right + 1,
+                       changelight_bottom + 1, "Change"));
   drawchangelight(1);
   drawcupwindow();
 }
@@ -42,9 +47,10 @@ void paintscreen() {
 void drawchangelight(int16_t onoff) {
   hide_mouse();
   plat::setcolor(0);
-  plat::rectangle(508, 148, 612, 198);
+  plat::rectangle(changelight_left, changelight_top, changelight_right, changelight_bottom);
   plat::setfillstyle(1, onoff != 0 ? 4 : 12);
-  plat::bar(509, 149, 611, 197);
+  plat::bar(changelight_left + 1, changelight_top + 1, changelight_right - 1,
+            changelight_bottom - 1);
   plat::outtextxy(513, 163, "Exact Change");
   plat::outtextxy(513, 175, "   Please   ");
   display_mouse();

@@ -8,6 +8,14 @@
 
 constexpr int readymsg_size = 22;  // the ready message and its terminator
 
+// The display's bezel: this many one-pixel rings around its grid.
+constexpr int bezel_rings = 4;
+
+// The exact-change light's outline, both corners included; drawchangelight
+// draws nothing outside it.
+constexpr int16_t changelight_left = 508, changelight_top = 148;
+constexpr int16_t changelight_right = 612, changelight_bottom = 198;
+
 // Title, "Sound" caption, display bezel, menu panel, the light (unlit) and
 // the empty cup window.
 void paintscreen();

@@ -8,8 +8,12 @@
 #include <cstring>
 
 #include "app/loop.h"
+#include "cup/cupwindow.h"
+#include "display/matrix.h"
 #include "drinks/drinks.h"
 #include "money/money.h"
+#include "panel/menu.h"
+#include "panel/panel.h"
 #include "platform/platform.h"
 #include "platform/testhooks.h"
 #include "support/headless.h"
@@ -25,14 +29,10 @@ constexpr int height = plat::screen_height;
 enum : uint8_t {
   fixed,    // never changes
   grid,     // the display's unlit grid between the dots: always colour 7
-  dot,      // a dot of one of the 130 columns: unlit 7 or lit 8
+  dot,      // a dot of one of the display's columns: unlit 7 or lit 8
   redrawn,  // a part the machine redraws: buttons, light, menu board, cup window
 };
 constexpr int unlit = 7, lit = 8;
-
-// The dot area of the display and the four rings of its bezel around it.
-constexpr int display_left = 104, display_top = 90, display_right = 624, display_bottom = 118;
-constexpr int bezel = 4;
 
 bool fail(soakcheck *s, const char *format, ...) {
   char text[400];
@@ -271,7 +271,7 @@ bool passtimeright(soakcheck *s, int64_t took_us, int64_t paid_pence) {
 }
 
 // Nothing is drawn outside the parts the machine redraws, and the display
-// shows only lit and unlit dots of its 130 columns on its unlit grid: every
+// shows only lit and unlit dots of its columns on its unlit grid: every
 // pixel of the rectangle is as its kind allows.
 bool checkspans(soakcheck *s, int x1, int y1, int x2, int y2) {
   const uint8_t *now = plat::screen_indices();
@@ -313,14 +313,14 @@ bool soakbegin(soakcheck *s, const machine &m) {
     const buttontype &b = m.buttons[c];
     mark(s, b.x1 - 2, b.y1 - 2, b.x2 + 2, b.y2 + 2, redrawn);
   }
-  mark(s, 508, 148, 612, 198, redrawn);  // the exact-change light
-  mark(s, 247, 142, 617, 398, redrawn);  // the menu board
-  mark(s, 24, 148, 218, 402, redrawn);   // the cup window
-  mark(s, display_left, display_top, display_right, display_bottom, grid);
-  for (int col = 0; col < 130; col++)
-    for (int row = 0; row < 7; row++) {
-      int x = 105 + 4 * col, y = 91 + 4 * row;
-      mark(s, x, y, x + 2, y + 2, dot);
+  mark(s, changelight_left, changelight_top, changelight_right, changelight_bottom, redrawn);
+  mark(s, menuboard_left, menuboard_top, menuboard_right, menuboard_bottom, redrawn);
+  mark(s, cupwindow_left, cupwindow_top, cupwindow_right, cupwindow_bottom, redrawn);
+  mark(s, matrix_left, matrix_top, matrix_right, matrix_bottom, grid);
+  for (int col = 1; col <= matrix_columns; col++)
+    for (int row = 0; row < matrix_rows; row++) {
+      int x = matrixdotx(col), y = matrixdoty(row);
+      mark(s, x, y, x + matrix_dotsize - 1, y + matrix_dotsize - 1, dot);
     }
   s->fixedspans.clear();
   for (int at = 0; at < width * height;) {
@@ -337,7 +337,7 @@ bool soakbegin(soakcheck *s, const machine &m) {
   s->seen_version = s->seen_bezel_version = plat::screen_version();
   // The fixed pixels are the start-up picture itself: only the display can
   // break its rule already.
-  return checkspans(s, display_left, display_top, display_right, display_bottom);
+  return checkspans(s, matrix_left, matrix_top, matrix_right, matrix_bottom);
 }
 
 bool soakscreen(soakcheck *s) {
@@ -354,18 +354,18 @@ bool soakscreen(soakcheck *s) {
         if (now[p] != s->startup[p])
           return checkspans(s, p % width, p / width, p % width, p / width);
   }
-  return checkspans(s, display_left, display_top, display_right, display_bottom);
+  return checkspans(s, matrix_left, matrix_top, matrix_right, matrix_bottom);
 }
 
 bool soakbezel(soakcheck *s) {
   uint64_t v = plat::screen_version();
   if (v == s->seen_bezel_version) return true;
   s->seen_bezel_version = v;
-  int l = display_left - bezel, t = display_top - bezel;
-  int r = display_right + bezel, b = display_bottom + bezel;
-  return checkspans(s, l, t, r, display_top - 1) && checkspans(s, l, display_bottom + 1, r, b) &&
-         checkspans(s, l, display_top, display_left - 1, display_bottom) &&
-         checkspans(s, display_right - 5, display_top, r, display_bottom);
+  int l = matrix_left - bezel_rings, t = matrix_top - bezel_rings;
+  int r = matrix_right + bezel_rings, b = matrix_bottom + bezel_rings;
+  return checkspans(s, l, t, r, matrix_top - 1) && checkspans(s, l, matrix_bottom + 1, r, b) &&
+         checkspans(s, l, matrix_top, matrix_left - 1, matrix_bottom) &&
+         checkspans(s, matrix_right - 5, matrix_top, r, matrix_bottom);
 }
 
 bool soakpass(soakcheck *s, const machine &before, const machine &after) {
