@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "app/settings.h"
 #include "drinks/drinks.h"
+#include "drinks/settings.h"
 #include "input/button.h"
 #include "input/mouse.h"
 #include "money/money.h"

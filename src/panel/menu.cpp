@@ -2,7 +2,7 @@
 // the cells of whatever has run out filled in.
 #include "panel/menu.h"
 
-#include "app/settings.h"
+#include "drinks/settings.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 

@@ -9,5 +9,5 @@ constexpr int16_t menuboard_left = 247, menuboard_top = 142;
 constexpr int16_t menuboard_right = 617, menuboard_bottom = 398;
 
 // Redraws the whole board from the stock levels in values (the operator's
-// settings, app/settings.h).
+// settings, drinks/settings.h).
 void menu(const int16_t *values);
