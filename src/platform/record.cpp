@@ -10,7 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/files.h"
-#include "platform/headless/script.h"
+#include "platform/scriptwords.h"
 
 namespace plat::detail {
 

@@ -30,14 +30,13 @@
 // max_line_bytes bytes.
 #pragma once
 
-#include <signal.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/scriptwords.h"
 
 namespace plat::script {
 
@@ -68,28 +67,10 @@ struct command {
   std::string text;      // screenshot: the file; type: the digits
 };
 
-constexpr int64_t max_count = 1000000000;
-
-// The signals a script can send, by the names it gives them.
-struct signal_named {
-  const char *name;
-  int sig;
-};
-inline constexpr signal_named signal_names[] = {
-    {"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
-// The name of sig, one of those.
-inline const char *signal_name(int sig) {
-  for (const signal_named &n : signal_names)
-    if (n.sig == sig) return n.name;
-  return "TERM";
-}
 // The passes an end line may give: a recording of years of passes.
 constexpr int64_t max_recorded_passes = 1000000000000000000;
 constexpr size_t max_line_bytes = 64 * 1024;
 constexpr size_t max_script_bytes = 64 * 1024 * 1024;
-
-// The recording's last line begins with this.
-constexpr std::string_view end_mark = "# end:";
 
 struct point {
   int x, y;
