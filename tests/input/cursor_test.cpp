@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cup/cupwindow.h"
+#include "drinks/settings.h"
 #include "input/button.h"
 #include "input/mouse.h"
 #include "panel/menu.h"
@@ -33,7 +34,7 @@ TEST(Cursor, DrawingRoutinesLeaveItAsTheyFoundIt) {
   testsupport::open_headless_screen();
   initialise_mouse();
   display_mouse();
-  const int16_t values[16] = {0, 0, 40, 40, 35, 30, 25, 0, 10, 0, 10, 10, 10, 10, 10, 10};
+  const int16_t values[valuecount] = {0, 0, 40, 40, 35, 30, 25, 0, 10, 0, 10, 10, 10, 10, 10, 10};
   buttontype b = setbutton(10, 10, 30, 30, "1");
   drawbutton(b);
   EXPECT_EQ(plat::mouse_hide_count(), 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drinks/settings.h"
 #include "panel/panel.h"
 #include "platform/platform.h"
 #include "support/screen.h"
@@ -19,10 +20,9 @@ struct cell {
   int x1, y1, x2, y2;
 };
 
-// The stock levels of a machine with everything in: entries 8-15 are cups,
-// milk, sugar, tea, coffee, choc, orange and lemon.
+// The settings of a machine with everything in stock.
 struct stock {
-  int16_t values[16] = {12, 0, 25, 30, 35, 40, 45, 0, 50, 50, 50, 50, 50, 50, 50, 50};
+  int16_t values[valuecount] = {12, 0, 25, 30, 35, 40, 45, 0, 50, 50, 50, 50, 50, 50, 50, 50};
 };
 
 // The front panel painted as at start-up, and nothing of the board yet.
@@ -139,13 +139,13 @@ TEST(Menu, EachOutageFillsExactlyItsCellsUnderGridAndTexts) {
     std::vector<cell> cells;
   };
   const outage outages[] = {
-      {"milk", 9, {{248, 184, 499, 290}}},
-      {"sugar", 10, {{248, 220, 499, 290}, {248, 328, 499, 397}}},
-      {"tea", 11, {{313, 163, 375, 397}}},
-      {"coffee", 12, {{377, 163, 439, 397}}},
-      {"choc", 13, {{441, 163, 499, 397}}},
-      {"orange", 14, {{507, 267, 559, 300}, {507, 352, 559, 385}}},
-      {"lemon", 15, {{561, 267, 613, 300}, {561, 352, 613, 385}}},
+      {"milk", setting_milk, {{248, 184, 499, 290}}},
+      {"sugar", setting_sugar, {{248, 220, 499, 290}, {248, 328, 499, 397}}},
+      {"tea", setting_tea, {{313, 163, 375, 397}}},
+      {"coffee", setting_coffee, {{377, 163, 439, 397}}},
+      {"choc", setting_choc, {{441, 163, 499, 397}}},
+      {"orange", setting_orange, {{507, 267, 559, 300}, {507, 352, 559, 385}}},
+      {"lemon", setting_lemon, {{561, 267, 613, 300}, {561, 352, 613, 385}}},
   };
   open_panel();
   std::string full = board(stock{});
@@ -160,14 +160,14 @@ TEST(Menu, EachOutageFillsExactlyItsCellsUnderGridAndTexts) {
 
   // Several outages add up; the cup stock and the other entries are not read.
   stock s;
-  s.values[9] = 0;
-  s.values[14] = 0;
+  s.values[setting_milk] = 0;
+  s.values[setting_orange] = 0;
   EXPECT_EQ(unexplained(full, board(s),
                         {{248, 184, 499, 290}, {507, 267, 559, 300}, {507, 352, 559, 385}}),
             "");
   stock nocups;
-  nocups.values[8] = 0;
-  for (int i = 0; i < 8; i++) nocups.values[i] = -5;
+  nocups.values[setting_cups] = 0;
+  for (int i = 0; i < setting_cups; i++) nocups.values[i] = -5;
   EXPECT_EQ(board(nocups), full);
 }
 
@@ -175,7 +175,7 @@ TEST(Menu, RestockClearsEveryEarlierFill) {
   open_panel();
   std::string full = board(stock{});
   stock out;
-  for (int i = 9; i < 16; i++) out.values[i] = 0;
+  for (int i = setting_milk; i < valuecount; i++) out.values[i] = 0;
   std::string empty = board(out);
   EXPECT_GT(count_colour(248, 163, 613, 397, 9), 0);
   EXPECT_EQ(pixel(empty, 555, 253), pixel(full, 555, 253));  // "Cold" stays on colour 14

@@ -162,10 +162,10 @@ class generator {
     push("Return");
     push("Cancel");
     type(operator_code);
-    int p = 7;
+    int p = setting_exitsave;
     if (chance(0.5)) {
       // a restock: every stock level, from the cups to the lemon
-      for (; p < 15; p++) {
+      for (; p < setting_lemon; p++) {
         push("Dn");
         type(static_cast<uint32_t>(range(3, 40)));
         push("Enter");
@@ -173,16 +173,16 @@ class generator {
     }
     for (int n = range(1, 8); n > 0; n--) {
       // by way of Exit+Save: Dn climbs back to it from below, Up from above
-      int target = pick(16);
-      for (; p < 7; p++) push("Dn");
-      for (; p > 7; p--) push("Up");
+      int target = pick(valuecount);
+      for (; p < setting_exitsave; p++) push("Dn");
+      for (; p > setting_exitsave; p--) push("Up");
       for (; p > target; p--) push("Up");
       for (; p < target; p++) push("Dn");
-      if (p == 7) continue;
+      if (p == setting_exitsave) continue;
       uint32_t v;
-      if (p <= 1)
-        v = static_cast<uint32_t>(range(0, p == 0 ? 30 : 75));
-      else if (p <= 6)
+      if (p <= setting_minutes)
+        v = static_cast<uint32_t>(range(0, p == setting_hours ? 30 : 75));
+      else if (p <= setting_teaprice)
         v = chance(0.8) ? 5 * range(1, 30) : range(1, 999);
       else
         v = chance(0.9) ? range(0, 20) : range(0, 99999);
@@ -193,7 +193,7 @@ class generator {
     // Enter lands on Exit+Save; outside operator mode these do nothing.
     if (chance(0.9)) {
       push("Cancel");
-      for (int i = 0; i < 16; i++) out_ << "push Up\npush Enter\n";
+      for (int i = 0; i < valuecount; i++) out_ << "push Up\npush Enter\n";
     }
   }
 
