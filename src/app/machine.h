@@ -11,6 +11,7 @@
 #include "money/money.h"
 #include "platform/platform.h"
 
+// The number of buttons in the table; codes run 1 to AmountOfButtons.
 constexpr int16_t AmountOfButtons = 24;
 
 // Button codes, the index of each button in the table.
@@ -35,6 +36,7 @@ inline bool iscoin(int16_t b) { return b >= button_coin0 && b < button_coin0 + c
 // Machine modes (md).
 enum : int16_t { mode_select = 0, mode_paying = 1, mode_operator = 2 };
 
+// Everything the machine keeps between passes.
 struct machine {
   // state of the transaction and the loop
   int16_t md;             // mode: no selection accepted yet, paying, or operator mode

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-constexpr int matrix_columns = 130;
-constexpr int matrix_rows = 7;
+constexpr int matrix_columns = 130;  // dot columns, positions 1 to 130 from the left
+constexpr int matrix_rows = 7;       // dot rows, 0 the top
 
 // Where the display lies on the screen: its unlit grid from (matrix_left,
 // matrix_top) to (matrix_right, matrix_bottom), both included, and a square

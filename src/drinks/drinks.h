@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// A code the catalogue knows that no drink has: refused with a message of its
+// own.
 constexpr uint32_t hidden_code = 20361;
 
 // A drink code's first digit is its type: tea, coffee, chocolate, orange,

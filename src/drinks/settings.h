@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+// The index of each entry of values.
 enum setting : int16_t {
   setting_hours,       // the clock's hour, read again when Up reaches it
   setting_minutes,     // the clock's minute, read again when Up or Dn reaches it

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+// A button as the machine draws and hit-tests it.
 struct buttontype {
   int16_t x1, y1, x2, y2;  // the face, both corners included
   const char *text;        // the label (code page 437); not owned
 };
 
+// The button with face (x1, y1)-(x2, y2) and label text; draws nothing.
 buttontype setbutton(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char *text);
 // Raised; hides the cursor while it draws.
 void drawbutton(buttontype b);
