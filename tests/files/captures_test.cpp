@@ -162,9 +162,10 @@ TEST(Captures, TheGifEndsOnThePictureTheRunEndedWith) {
 
 }  // namespace
 
-// Whether files in folder may have holes: a long silence then takes no room.
-bool holes_in(const std::string &folder) {
-  std::string probe = folder + "quaffomat_holes_" + std::to_string(getpid());
+// Whether files in the test's temporary folder may have holes: a long silence
+// then takes no room.
+bool holes_in_temp() {
+  std::string probe = testsupport::fresh_path("holes");
   FILE *f = std::fopen(probe.c_str(), "wb");
   if (f == nullptr) return false;
   bool ok = std::fseek(f, 64L << 20, SEEK_SET) == 0 && std::fputc(1, f) == 1;
@@ -179,7 +180,7 @@ bool holes_in(const std::string &folder) {
 // its 64-bit sizes right. Its silence is left as holes, so the 4.3 GB file
 // takes next to no room on the disk.
 TEST(Captures, ASoundFilePastFourGibibytesIsRf64WithItsSizesRight) {
-  if (!holes_in(::testing::TempDir())) GTEST_SKIP() << "the temporary folder keeps no holes";
+  if (!holes_in_temp()) GTEST_SKIP() << "the temporary folder keeps no holes";
   std::string path = testsupport::fresh_path("long.wav");
   ASSERT_EQ(testsupport::start_headless({.wav_path = path.c_str()}), 0);
   plat::sound(1000);

@@ -26,8 +26,8 @@ struct folder {
 
   folder() {
     mkdir(dir.c_str(), 0755);
-    write(script, script_text);
-    write(trace, trace_text);
+    testsupport::write_file(script, script_text);
+    testsupport::write_file(trace, trace_text);
     link(trace.c_str(), (dir + "/hard.txt").c_str());
     symlink(script.c_str(), (dir + "/soft.txt").c_str());
   }
@@ -35,11 +35,6 @@ struct folder {
     for (const char *name : {"s.txt", "old.txt", "hard.txt", "soft.txt", "new.txt", "p.png"})
       unlink((dir + "/" + name).c_str());
     rmdir(dir.c_str());
-  }
-  static void write(const std::string &path, const std::string &text) {
-    FILE *f = std::fopen(path.c_str(), "w");
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
   }
   // Nothing in the folder changed, and nothing came into it.
   bool untouched() const {
@@ -89,7 +84,7 @@ TEST(Files, NoOutputIsAnInputOrAnotherOutput) {
        "script line 3: the screenshot and script line 1 name the same file: " + d + "/p.png"},
   };
   for (const clash &c : cases) {
-    if (!c.script.empty()) folder::write(s, c.script);
+    if (!c.script.empty()) testsupport::write_file(s, c.script);
     std::vector<std::string> args = {"--headless"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     run_result r = run_program(args);
@@ -98,7 +93,7 @@ TEST(Files, NoOutputIsAnInputOrAnotherOutput) {
     EXPECT_EQ(r.out, "") << c.line;
     if (!c.script.empty()) {
       EXPECT_EQ(testsupport::read_file(s), c.script) << c.line;
-      folder::write(s, f.script_text);
+      testsupport::write_file(s, f.script_text);
     }
     EXPECT_TRUE(f.untouched()) << c.line;
   }
@@ -135,7 +130,7 @@ TEST(Files, AWriteThatFailsIsAFailure) {
        "script line 2: cannot write the screenshot /dev/full" + full},
   };
   for (const loss &c : cases) {
-    folder::write(f.script, c.script);
+    testsupport::write_file(f.script, c.script);
     std::vector<std::string> args = {"--headless", "--script", f.script};
     args.insert(args.end(), c.args.begin(), c.args.end());
     run_result r = run_program(args);
@@ -143,13 +138,13 @@ TEST(Files, AWriteThatFailsIsAFailure) {
     EXPECT_EQ(r.err, c.line + "\n");
   }
   // the script ends at the screenshot that failed: Off is never pushed
-  folder::write(f.script, "push On\nscreenshot /dev/full\npush Off\n");
+  testsupport::write_file(f.script, "push On\nscreenshot /dev/full\npush Off\n");
   run_result r = run_program({"--headless", "--script", f.script, "--trace", f.trace});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(testsupport::read_file(f.trace).find("Sound Off"), std::string::npos);
   EXPECT_NE(testsupport::read_file(f.trace).find("Sound On"), std::string::npos);
-  folder::write(f.script, f.script_text);
-  folder::write(f.trace, f.trace_text);
+  testsupport::write_file(f.script, f.script_text);
+  testsupport::write_file(f.trace, f.trace_text);
 }
 
 }  // namespace

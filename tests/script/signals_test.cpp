@@ -105,9 +105,7 @@ struct running {
   pid_t pid = -1;
 
   running() {
-    std::FILE *f = std::fopen(script.c_str(), "w");
-    std::fputs("wait 1000000000\n", f);
-    std::fclose(f);
+    testsupport::write_file(script, "wait 1000000000\n");
     pid = testsupport::start_program(
         {"--headless", "--clock", "09:05", "--script", script, "--trace", trace}, "/dev/null", out,
         "/dev/null");

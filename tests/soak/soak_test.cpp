@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -256,7 +255,7 @@ class watchdog {
       last = now;
       if (still == 600) {
         std::string path = "soak-failure-" + std::to_string(seed_) + ".script";
-        std::ofstream(path) << *script_;
+        testsupport::write_file(path, *script_);
         std::fprintf(stderr, "soak seed %llu: the loop stopped passing; session written to %s\n",
                      static_cast<unsigned long long>(seed_), path.c_str());
         std::abort();
@@ -289,7 +288,8 @@ TEST(Soak, HoursOfRandomInputKeepTheMoneyTheStockAndThePictureRight) {
     soakresult r = testsupport::soaksession(script, clock);
     if (!r.ok) {
       std::string path = "soak-failure-" + std::to_string(seed) + ".script";
-      std::ofstream(path) << "# soak seed " << seed << ": " << r.failure << "\n" << script;
+      testsupport::write_file(
+          path, "# soak seed " + std::to_string(seed) + ": " + r.failure + "\n" + script);
       ADD_FAILURE() << "soak seed " << seed << " " << r.failure << "\nthe session is written to "
                     << path;
       return;
