@@ -135,13 +135,28 @@ await_traced() {
 # expect_replay RECORDING TRACE [STATUS]: the recording, replayed headless,
 # gives the trace line for line (the time column aside), says nothing and ends
 # with the status (0 unless given: the session's own, when a signal ended it).
+# Where the window's minute turned between two clock readings of one pass,
+# and a slow machine can make it, the recording says that its replay may show
+# another time there: then the ready message's time is left out of the
+# comparison, and the replay may say it ended on another picture.
 expect_replay() {
   "$bin" --headless --script "$1" --trace "$work/replay.trace" >/dev/null 2>"$work/replay.err"
   rc=$?
+  local clock_may_differ=0 mask='s/(Ready To Vend) +[0-9]+:[0-9]+/\1 H:MM/'
+  grep -q "^# in the next pass the replay's clock may show another time" "$1" && clock_may_differ=1
+  if [ "$clock_may_differ" -eq 1 ] && [ "$rc" -eq 1 ] &&
+     grep -q '^quaffomat: the run does not end as recorded' "$work/replay.err" &&
+     [ "$(wc -l <"$work/replay.err")" -eq 1 ]; then
+    rc=${3:-0}
+    : >"$work/replay.err"
+  fi
   [ "$rc" -eq "${3:-0}" ] || fail "the replay: exit status $rc, not ${3:-0}: $(cat "$work/replay.err")"
   [ -s "$work/replay.err" ] && fail "the replay wrote on stderr: $(cat "$work/replay.err")"
   cut -d' ' -f2- "$2" >"$work/window.lines"
   cut -d' ' -f2- "$work/replay.trace" >"$work/replay.lines"
+  if [ "$clock_may_differ" -eq 1 ]; then
+    sed -Ei "$mask" "$work/window.lines" "$work/replay.lines"
+  fi
   if ! cmp -s "$work/window.lines" "$work/replay.lines"; then
     fail "the replay's trace differs from the window's"
     diff "$work/window.lines" "$work/replay.lines" | head -n 20
