@@ -106,9 +106,11 @@ bool outfile_whole(outfile *f, const char *path, std::string *why) {
     if (realpath(path, resolved) != nullptr) f->final = resolved;
     f->fd = fd;  // kept until the temporary file is there
   }
+  // A short name, whatever the file's own: a name near the longest a folder
+  // takes leaves no room for more.
   static int counter = 0;
-  std::string temp = folder_of(f->final) + "/." + name_of(f->final) + "." +
-                     std::to_string(getpid()) + "-" + std::to_string(counter++) + ".part";
+  std::string temp = folder_of(f->final) + "/.quaffomat-" + std::to_string(getpid()) + "-" +
+                     std::to_string(counter++) + ".part";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     int e = errno;

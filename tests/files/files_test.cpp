@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,30 @@ TEST(Files, AWriteThatFailsIsAFailure) {
   EXPECT_NE(testsupport::read_file(f.trace).find("Sound On"), std::string::npos);
   testsupport::write_file(f.script, f.script_text);
   testsupport::write_file(f.trace, f.trace_text);
+}
+
+// A name near the longest a folder takes (255 bytes) still leaves room for
+// the temporary file each capture is written to first.
+TEST(Files, CapturesUnderTheLongestNamesAreWrittenWhole) {
+  std::string dir = testsupport::fresh_path("long");
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  std::string name = dir + "/" + std::string(246, 'n');
+  run_result r = testsupport::run_script("push On\nscreenshot " + name + ".png\n",
+                                         {"--wav", name + ".wav", "--gif", name + ".gif"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> entries;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        entries.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string base(246, 'n');
+  EXPECT_EQ(entries, (std::vector<std::string>{base + ".gif", base + ".png", base + ".wav"}));
+  for (const std::string &e : entries) unlink((dir + "/" + e).c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace
