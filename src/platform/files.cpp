@@ -73,9 +73,19 @@ void store(outfile *f, int64_t at, const char *p, size_t n) {
   f->size = std::max(f->size, end);
 }
 
+// A symbolic link to no file: writing through it would make a file somewhere
+// else than the name says, and writing over it would lose the link.
+constexpr const char *link_to_nothing = "it is a link to nothing";
+
+bool links_to_nothing(const char *path) {
+  struct stat st {};
+  return lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && stat(path, &st) != 0;
+}
+
 }  // namespace
 
 const char *outfile_unwritable(const std::string &path) {
+  if (links_to_nothing(path.c_str())) return link_to_nothing;
   std::string folder = folder_of(path);
   struct stat st {};
   bool exists = stat(path.c_str(), &st) == 0;
@@ -88,6 +98,10 @@ const char *outfile_unwritable(const std::string &path) {
 
 bool outfile_whole(outfile *f, const char *path, std::string *why) {
   reset(f);
+  if (links_to_nothing(path)) {
+    *why = link_to_nothing;
+    return false;
+  }
   f->path = path;
   f->final = path;
   struct stat st {};
@@ -142,6 +156,10 @@ bool outfile_whole(outfile *f, const char *path, std::string *why) {
 
 bool outfile_in_place(outfile *f, const char *path, std::string *why) {
   reset(f);
+  if (links_to_nothing(path)) {
+    *why = link_to_nothing;
+    return false;
+  }
   f->path = path;
   f->final = path;
   f->fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);

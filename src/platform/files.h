@@ -31,17 +31,19 @@ struct outfile {
   int64_t buffer_at = 0;
 };
 
-// Opens path to be written whole: when it is there, it must open for writing
-// itself; then the bytes go to a temporary file beside it, or, when its folder
-// does not take one or path is not a plain file (a device, a pipe), straight
-// to it. False with *why when it cannot be written.
+// Opens path to be written whole: a link to no file is refused; when it is
+// there, it must open for writing itself; then the bytes go to a temporary file beside it, or, when
+// its folder does not take one or path is not a plain file (a device, a pipe), straight to it.
+// False with *why when it cannot be written.
 bool outfile_whole(outfile *f, const char *path, std::string *why);
 // Why outfile_whole() could not write path when the time comes, or null when
 // it could, asked before the run, which must not touch the file yet: a file
-// that is there must take writing; a new one needs a folder that takes it.
+// that is there must take writing; a new one needs a folder that takes it; a
+// link must lead to a file.
 const char *outfile_unwritable(const std::string &path);
 // Opens path to be written as it goes (the trace), creating it when it is not
-// there but leaving what it holds until outfile_empty().
+// there but leaving what it holds until outfile_empty(); a link to no file is
+// refused.
 bool outfile_in_place(outfile *f, const char *path, std::string *why);
 // Empties a file opened in place, once nothing stands in the way of the run.
 void outfile_empty(outfile *f);

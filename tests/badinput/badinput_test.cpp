@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ TEST(BadInput, OptionsItDoesNotUnderstandAreNamed) {
 
 TEST(BadInput, FilesItCannotReadOrWriteAreRefusedBeforeAnythingRuns) {
   std::string nowhere = testsupport::fresh_path("no-such-folder");
+  // a link to no file: writing through it would make a file elsewhere
+  std::string link = testsupport::fresh_path("link");
+  ASSERT_EQ(symlink((nowhere + "/x").c_str(), link.c_str()), 0);
+  std::string shot = testsupport::fresh_path("shot.script");
+  testsupport::write_file(shot, "screenshot " + link + "\n");
+  const std::string to_nothing = "it is a link to nothing";
   struct bad {
     std::vector<std::string> args;
     std::string line;
@@ -76,12 +83,23 @@ TEST(BadInput, FilesItCannotReadOrWriteAreRefusedBeforeAnythingRuns) {
       {{"--headless", "--wav", "/"}, "cannot write the sound file /: Is a directory"},
       {{"--headless", "--gif", nowhere + "/p.gif"},
        "cannot write the GIF " + nowhere + "/p.gif: No such file or directory"},
+      {{"--headless", "--trace", link}, "cannot write the trace file " + link + ": " + to_nothing},
+      {{"--headless", "--record", link}, "cannot write the recording " + link + ": " + to_nothing},
+      {{"--headless", "--wav", link}, "cannot write the sound file " + link + ": " + to_nothing},
+      {{"--headless", "--gif", link}, "cannot write the GIF " + link + ": " + to_nothing},
   };
   // The window's trace too, before any display is looked for.
   if (QUAFFOMAT_HAS_WINDOW)
     cases.push_back({{"--trace", nowhere + "/t"},
                      "cannot write the trace file " + nowhere + "/t: No such file or directory"});
   for (const bad &c : cases) expect_refused(run_program(c.args), "quaffomat: " + c.line, c.line);
+  expect_refused(run_program({"--headless", "--script", shot}),
+                 "script line 1: cannot write the screenshot " + link + ": " + to_nothing,
+                 "a screenshot");
+  struct stat st {};
+  EXPECT_TRUE(lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode));  // left as it was
+  unlink(link.c_str());
+  unlink(shot.c_str());
 }
 
 // Whatever bytes a script holds, the first bad line is named in one line, and
