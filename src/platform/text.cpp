@@ -107,4 +107,20 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+bool has_control_byte(std::string_view text) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
+  size_t n = text.size(), i = 0;
+  while (i < n) {
+    unsigned cp = 0;
+    int len = utf8_at(p + i, n - i, &cp);
+    if (len == 0) {
+      cp = p[i];  // a byte outside UTF-8 stands for itself
+      len = 1;
+    }
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;
+    i += len;
+  }
+  return false;
+}
+
 }  // namespace plat

@@ -22,4 +22,9 @@ constexpr int printable_limit = 128;
 // with "…".
 std::string printable(std::string_view text);
 
+// Whether text holds a control character of a terminal: a byte below 0x20,
+// DEL, or one of the C1 controls U+0080 to U+009F, in UTF-8 or as a byte
+// 0x80 to 0x9F outside valid UTF-8. Other UTF-8, and other bytes, are fine.
+bool has_control_byte(std::string_view text);
+
 }  // namespace plat

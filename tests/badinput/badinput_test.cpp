@@ -173,7 +173,19 @@ TEST(BadInput, AScreenshotNameWithAControlByteIsABadLine) {
   const name names[] = {{std::string("a\0b.png", 7), R"(a\x00b.png)"},
                         {"a\x1B[2Jb.png", R"(a\x1B[2Jb.png)"},
                         {"a\x7F.png", R"(a\x7F.png)"},
-                        {"a\x01.png", R"(a\x01.png)"}};
+                        {"a\x01.png", R"(a\x01.png)"},
+                        // the C1 controls: the 8-bit CSI as UTF-8 and as a byte
+                        {"a\xC2\x9B"
+                         "2Jb.png",
+                         R"(a\xC2\x9B2Jb.png)"},
+                        {"a\x9B"
+                         "2Jb.png",
+                         R"(a\x9B2Jb.png)"},
+                        {"a\xC2\x80.png", R"(a\xC2\x80.png)"},
+                        {"a\xC2\x9F.png", R"(a\xC2\x9F.png)"},
+                        {"a\x80.png", R"(a\x80.png)"},
+                        // a sequence cut short leaves its 0x82 on its own
+                        {"a\xE2\x82.png", R"(a\xE2\x82.png)"}};
   for (const name &n : names) {
     run_result r = testsupport::run_script("push On\nscreenshot " + folder + "/" + n.bytes + "\n");
     EXPECT_EQ(r.status, 2) << n.shown;
@@ -186,6 +198,16 @@ TEST(BadInput, AScreenshotNameWithAControlByteIsABadLine) {
   while (dirent *e = readdir(dir)) entries += e->d_name[0] != '.';
   closedir(dir);
   EXPECT_EQ(entries, 0);  // not "a", nor anything else
+  // other UTF-8 is a name like any other (the euro sign holds the byte 0x82),
+  // and so is a byte of another code page that is no control (Latin-1's é)
+  for (const std::string name : {"caf\xC3\xA9-\xE2\x82\xAC.png", "caf\xE9.png", "a\xC2\xA0.png"}) {
+    std::string path = folder + "/" + name;
+    run_result r = testsupport::run_script("screenshot " + path + "\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(access(path.c_str(), F_OK), 0) << name;
+    unlink(path.c_str());
+  }
+  rmdir(folder.c_str());
 }
 
 }  // namespace

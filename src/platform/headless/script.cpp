@@ -35,12 +35,6 @@ command make(op kind, int line) {
 // A word of the script as a message shows it.
 std::string quoted(std::string_view word) { return "\"" + printable(word) + "\""; }
 
-bool has_control_byte(std::string_view word) {
-  for (char c : word)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-  return false;
-}
-
 struct line_parser {
   int line;
   const std::vector<std::string_view> &words;
