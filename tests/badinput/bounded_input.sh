@@ -37,5 +37,19 @@ expect "an endless pipe" "${PIPESTATUS[1]}" "quaffomat: the script - is larger t
 rc=$?
 [ "$rc" -eq 0 ] || fail "a line of 65536 bytes: exit status $rc, $(cat "$work/err")"
 
+# The line end is not counted, a CRLF's '\r' with it; a '\r' at the very end is
+# the line's.
+wide() { printf 'passes 1'; head -c $(($1 - 8)) /dev/zero | tr '\0' ' '; printf "$2"; }
+{ wide 65536 '\r\n'; wide 65536 '\r\n'; } >"$work/crlf.script"
+"$bin" --headless --script - <"$work/crlf.script" >"$work/out" 2>"$work/err"
+rc=$?
+[ "$rc" -eq 0 ] || fail "lines of 65536 bytes and a CRLF: exit status $rc, $(cat "$work/err")"
+{ printf 'passes 1\r\n'; wide 65537 '\r\n'; } >"$work/crlf.script"
+"$bin" --headless --script "$work/crlf.script" >"$work/out" 2>"$work/err"
+expect "a line of 65537 bytes and a CRLF" $? "script line 2: longer than 65536 bytes"
+wide 65536 '\r' >"$work/cr.script"
+"$bin" --headless --script "$work/cr.script" >"$work/out" 2>"$work/err"
+expect "a line of 65536 bytes and a '\r' at the end" $? "script line 1: longer than 65536 bytes"
+
 [ "$failures" -eq 0 ] && echo "all good"
 exit $((failures > 0))

@@ -103,7 +103,9 @@ reading read_script(const char *path, std::string *text, int *line) {
       if (buf[i] == '\n') {
         line_bytes = 0;
         ++*line;
-      } else if (++line_bytes > script::max_line_bytes) {
+      } else if (++line_bytes > script::max_line_bytes &&
+                 (line_bytes > script::max_line_bytes + 1 || buf[i] != '\r')) {
+        // (a '\r' just past the limit is not counted if a '\n' follows it)
         result = reading::line_too_long;
       }
     }
@@ -111,6 +113,8 @@ reading read_script(const char *path, std::string *text, int *line) {
       result = reading::too_large;
     text->append(buf, static_cast<size_t>(n));
   }
+  if (result == reading::read && line_bytes > script::max_line_bytes)
+    result = reading::line_too_long;  // its '\r' ended the text
   int saved = errno;
   if (!from_stdin) close(fd);
   errno = saved;

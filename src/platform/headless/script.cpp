@@ -269,9 +269,11 @@ parsed parse(std::string_view text, const button_spot *spots, int nspots) {
     if (end == std::string_view::npos) end = text.size();
     line++;
     std::string_view whole = text.substr(pos, end - pos);
+    // the '\r' of a CRLF is the line end's, not the line's
+    bool crlf = end < text.size() && !whole.empty() && whole.back() == '\r';
     pos = end + 1;
     std::string error;
-    if (whole.size() > max_line_bytes) {
+    if (whole.size() - crlf > max_line_bytes) {
       error = "longer than " + std::to_string(max_line_bytes) + " bytes";
     } else {
       std::vector<std::string_view> words = words_of(whole);
