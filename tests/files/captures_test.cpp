@@ -60,6 +60,29 @@ TEST(Captures, TheSoundFileHoldsEachToneOfTheTraceAtItsTime) {
   EXPECT_TRUE(s.pcm16);
   EXPECT_EQ(s.channels, 1);
   EXPECT_EQ(s.rate, 48000);
+  // with the plain PCM header every reader takes: format tag 1 in a 16-byte
+  // fmt chunk, then chunks up to the samples, all of them
+  std::string head = testsupport::read_file(p.wav);
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; i--) v = v << 8 | static_cast<uint8_t>(head[at + i]);
+    return v;
+  };
+  ASSERT_GT(head.size(), 44u);
+  EXPECT_EQ(head.substr(0, 4), "RIFF");
+  EXPECT_EQ(u32(4), head.size() - 8);
+  EXPECT_EQ(head.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(u32(16), 16u);
+  EXPECT_EQ(u32(20) & 0xFFFF, 1u);     // PCM
+  EXPECT_EQ(u32(20) >> 16, 1u);        // one channel
+  EXPECT_EQ(u32(24), 48000u);          // samples a second
+  EXPECT_EQ(u32(28), 96000u);          // bytes a second
+  EXPECT_EQ(u32(32), 2u | 16u << 16);  // two bytes a sample, 16 bits of it
+  size_t at = 36;
+  while (at + 8 <= head.size() && head.substr(at, 4) != "data") at += 8 + u32(at + 4);
+  ASSERT_LE(at + 8, head.size());
+  EXPECT_EQ(u32(at + 4), s.frames * 2);
+  EXPECT_EQ(head.size(), at + 8 + s.frames * 2);
   auto crossings = [&](int64_t from_ms, int64_t to_ms) {
     int n = 0;
     for (int64_t i = from_ms * 48 + 1; i < to_ms * 48 && i < s.frames; i++)

@@ -1,10 +1,12 @@
 // The speaker captured to a sound file through libsndfile: 16-bit mono at the
-// synthesiser's rate, written as the run goes. The file is RF64, which a
-// reader takes as a plain WAV file as long as it stays under 4 GiB, the
-// library writing it as one then; beyond, its sizes are 64-bit.
+// synthesiser's rate, written as the run goes. The file is RF64, which the
+// library writes as a plain WAV file when it ends under 4 GiB; beyond, its
+// sizes are 64-bit. A plain one is given the plain PCM header that every
+// reader takes.
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +32,10 @@ struct sound_state {
   int64_t rendered = 0;   // samples rendered so far
   int filled = 0;         // of them, still in samples[]
   int16_t samples[block];
+  // The file's first bytes as the library wrote them: its header, which a
+  // file written only to cannot give back.
+  unsigned char head[256];
+  int64_t head_size = 0;
 };
 
 sound_state cap;
@@ -53,6 +59,12 @@ sf_count_t vio_read(void *bytes, sf_count_t count, void *) {
 }
 
 sf_count_t vio_write(const void *bytes, sf_count_t count, void *) {
+  int64_t at = cap.file.pos;
+  if (at < static_cast<int64_t>(sizeof cap.head)) {
+    int64_t n = std::min<int64_t>(count, static_cast<int64_t>(sizeof cap.head) - at);
+    std::memcpy(cap.head + at, bytes, static_cast<size_t>(n));
+    cap.head_size = std::max(cap.head_size, at + n);
+  }
   outfile_write(&cap.file, bytes, static_cast<size_t>(count));
   return cap.file.error == 0 ? count : 0;
 }
@@ -93,15 +105,66 @@ void give_up() {
   cap.running = false;
 }
 
+uint32_t le32(const unsigned char *p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void put_le32(unsigned char *p, uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// The header of a file the library ended as a plain WAV file, whose format is
+// the extensible kind that RF64 keeps: given the plain PCM format (tag 1,
+// 16 bytes) and a JUNK chunk up to the samples, which stay where they are.
+// An RF64 file is left as it is. False when a write failed.
+bool plain_header() {
+  unsigned char *head = cap.head;
+  int64_t n = cap.head_size;
+  if (n < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+    return true;
+  int64_t fmt = -1, data = -1;
+  for (int64_t at = 12; at + 8 <= n && data < 0; at += 8 + ((le32(head + at + 4) + 1) & ~1u)) {
+    if (std::memcmp(head + at, "fmt ", 4) == 0 && le32(head + at + 4) >= 16) fmt = at;
+    if (std::memcmp(head + at, "data", 4) == 0) data = at;
+  }
+  constexpr int64_t plain = 12 + 8 + 16;  // RIFF, WAVE and the plain format
+  if (fmt < 0 || data < 0 || (data != plain && data < plain + 8)) return true;
+  unsigned char format[16];
+  std::memcpy(format, head + fmt + 8, sizeof format);  // channels, rates, sizes as they are
+  format[0] = 1;                                       // PCM
+  format[1] = 0;
+  unsigned char *p = head + 12;
+  std::memcpy(p, "fmt ", 4);
+  put_le32(p + 4, sizeof format);
+  std::memcpy(p + 8, format, sizeof format);
+  p += 8 + sizeof format;
+  if (data > plain) {
+    std::memcpy(p, "JUNK", 4);
+    put_le32(p + 4, static_cast<uint32_t>(data - plain - 8));
+    std::memset(p + 8, 0, static_cast<size_t>(data - plain - 8));
+  }
+  if (!outfile_seek(&cap.file, 0)) return false;
+  outfile_write(&cap.file, head, static_cast<size_t>(data));
+  return outfile_flush(&cap.file);
+}
+
 }  // namespace
 
 bool sound_capture_start(const char *path, std::string *why) {
   if (cap.running) give_up();
   if (!outfile_whole(&cap.file, path, why)) return false;
+  if (!cap.file.seekable) {
+    *why =
+        "a pipe cannot take a WAV file, whose sizes are written at its end: it needs a file "
+        "the program can go back in";
+    give_up();
+    return false;
+  }
   cap.wave = synth{};
   cap.origin_us = elapsed_us();
   cap.rendered = 0;
   cap.filled = 0;
+  cap.head_size = 0;
   SF_INFO info{};
   info.samplerate = audio_rate;
   info.channels = 1;
@@ -130,6 +193,11 @@ bool sound_capture_stop(std::string *why) {
     return false;
   }
   cap.running = false;
+  if (!plain_header()) {
+    *why = reason("the sound library cannot finish it");
+    give_up();
+    return false;
+  }
   return outfile_close(&cap.file, why);
 }
 
