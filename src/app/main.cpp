@@ -1,6 +1,8 @@
 // The machine's entry point: start-up, the main loop, and the farewell.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/loop.h"
 #include "app/machine.h"
@@ -20,6 +22,23 @@ void farewell() {
       "20 bribe...\n\n");
 }
 
+// Sends what was printed to standard output; 0 when all of it went, else the
+// errno of why it did not (a full disk, a reader gone away).
+int flushoutput() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+// The exit status once standard output is closed: output lost, by `lost`
+// (flushoutput()) or on closing, is said in one line on stderr and makes the
+// status 1, as for any other output of the run.
+int closeoutput(int status, int lost) {
+  if (std::fclose(stdout) != 0 && lost == 0) lost = errno;
+  if (lost == 0) return status;
+  std::fprintf(stderr, "quaffomat: cannot write the standard output: %s\n", std::strerror(lost));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -27,7 +46,7 @@ int main(int argc, char **argv) {
   switch (parseoptions(argc, argv, &cfg)) {
     case options_help:
       printhelp(stdout);
-      return 0;
+      return closeoutput(0, flushoutput());
     case options_error:
       return 2;
     case options_run:
@@ -49,14 +68,14 @@ int main(int argc, char **argv) {
 
   if (!startmachine(&m)) {
     std::printf("Mouse Initialisation Failed");
-    std::fflush(stdout);
-    std::exit(plat::finish());
+    int lost = flushoutput();
+    std::exit(closeoutput(plat::finish(), lost));
   }
 
   while (m.QUIT == 0 && !plat::closed()) runpass(&m);
 
   plat::closegraph();
   farewell();
-  std::fflush(stdout);
-  return plat::finish();
+  int lost = flushoutput();
+  return closeoutput(plat::finish(), lost);
 }

@@ -1,7 +1,8 @@
 // SIGTERM, SIGINT and SIGHUP end the run the ordinary way: the handler only
 // notes the signal and wakes whoever waits on the stop pipe; the loop, delay()
 // and closed() see it and the program ends as after QUIT!!. A second signal
-// while the run is ending ends the process at once.
+// while the run is ending ends the process at once. SIGPIPE is ignored: a
+// write to a pipe nobody reads fails like any other.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -48,6 +49,10 @@ void catch_signals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+  // A pipe whose reader has gone is a write that fails, said as for any file
+  // of the run, not an end without a word.
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
 }
 
 int stop_signal() { return caught; }
