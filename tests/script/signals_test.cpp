@@ -3,8 +3,10 @@
 // and exit status 128 + the signal. A second signal while ending stops the
 // program at once. The script's `signal` lines deliver them at an exact
 // moment of virtual time; a signal from outside comes whenever it comes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,6 +179,65 @@ TEST(Signals, AKilledRunLeavesTheTraceUpToItsLastPass) {
   EXPECT_TRUE(whole_lines(trace));
   EXPECT_EQ(trace.rfind("0 palette 58 63 40 19\n", 0), 0u);
   EXPECT_NE(trace.find("message \"Ready To Vend"), std::string::npos);
+}
+
+// Whether the process catches sig by now (Linux's account of it).
+bool catches(pid_t pid, int sig) {
+  std::string status = testsupport::read_file("/proc/" + std::to_string(pid) + "/status");
+  size_t at = status.find("SigCgt:");
+  return at != std::string::npos &&
+         (std::stoull(status.substr(at + 7), nullptr, 16) >> (sig - 1) & 1) != 0;
+}
+
+// A script read from a pipe whose writer keeps it open, named or on standard
+// input, may never end: a signal ends the program there at once, with one
+// line, 128 + the signal and no file left behind; the machine never starts.
+TEST(Signals, ASignalWhileTheScriptIsReadEndsTheProgramAtOnce) {
+  std::string fifo = testsupport::fresh_path("script.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct reading {
+    const char *what;
+    bool from_stdin;
+    int sig;
+    const char *name;
+  };
+  const reading readings[] = {{"a FIFO", false, SIGTERM, "TERM"},
+                              {"standard input", true, SIGINT, "INT"}};
+  for (const reading &r : readings) {
+    // the writer: part of a script, then nothing, the pipe held open
+    int writer = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "push On\n", 8), 8);
+    std::string trace = testsupport::fresh_path("trace"), rec = testsupport::fresh_path("rec"),
+                out = testsupport::fresh_path("out"), err = testsupport::fresh_path("err");
+    pid_t pid = testsupport::start_program(
+        {"--headless", "--script", r.from_stdin ? "-" : fifo, "--trace", trace, "--record", rec},
+        r.from_stdin ? fifo : "/dev/null", out, err);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && !catches(pid, r.sig); i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, r.sig);
+    int status = 0;
+    for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (kill(pid, 0) == 0) {
+      ADD_FAILURE() << r.what << ": still reading 10 s after the signal";
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    close(writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + r.sig) << r.what;
+    EXPECT_EQ(testsupport::read_file(err), std::string("quaffomat: SIG") + r.name +
+                                               " came while the script was being read: the "
+                                               "machine did not start\n")
+        << r.what;
+    EXPECT_EQ(testsupport::read_file(out), "") << r.what;
+    EXPECT_NE(access(trace.c_str(), F_OK), 0) << r.what;
+    EXPECT_NE(access(rec.c_str(), F_OK), 0) << r.what;
+    unlink(out.c_str());
+    unlink(err.c_str());
+  }
+  unlink(fifo.c_str());
 }
 
 }  // namespace

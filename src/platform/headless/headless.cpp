@@ -5,6 +5,7 @@
 // script put it.
 // DEPENDENCIES: none of its own; the captures' libraries are the platform's.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,14 +75,28 @@ int64_t local_time_of_day_base(int clock_seconds) {
 }
 
 // How reading the script went.
-enum class reading { read, unreadable, too_large, line_too_long };
+enum class reading { read, unreadable, too_large, line_too_long, signalled };
+
+// Waits until fd has bytes to read (or its end), or a signal has come: false
+// then. A pipe or a terminal may keep the reading waiting for ever.
+bool readable(int fd) {
+  while (stop_signal() == 0) {
+    pollfd wait[2] = {{fd, POLLIN, 0}, {stop_fd(), POLLIN, 0}};
+    int n = poll(wait, stop_fd() >= 0 ? 2 : 1, -1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || wait[0].revents != 0) return stop_signal() == 0;
+  }
+  return false;
+}
 
 // The whole script file (or standard input for "-"), read no further than
 // its limits allow: unreadable (errno says why), larger than
-// max_script_bytes, or with a line (*line) longer than max_line_bytes.
+// max_script_bytes, with a line (*line) longer than max_line_bytes, or cut
+// short by a signal.
 reading read_script(const char *path, std::string *text, int *line) {
   bool from_stdin = std::strcmp(path, "-") == 0;
-  int fd = from_stdin ? 0 : open(path, O_RDONLY | O_CLOEXEC);
+  // (not waiting in the open for a FIFO's writer: the reading waits instead)
+  int fd = from_stdin ? 0 : open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return reading::unreadable;
   struct stat st {};
   reading result = reading::read;
@@ -92,8 +107,12 @@ reading read_script(const char *path, std::string *text, int *line) {
   *line = 1;
   char buf[65536];
   while (result == reading::read) {
+    if (!readable(fd)) {
+      result = reading::signalled;
+      break;
+    }
     ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0) {
       result = reading::unreadable;
       break;
@@ -144,6 +163,12 @@ int script_text(const config &cfg, std::string *text) {
     case reading::line_too_long:
       std::fprintf(stderr, "script line %d: longer than %zu bytes\n", line, script::max_line_bytes);
       break;
+    case reading::signalled:
+      std::fprintf(
+          stderr,
+          "quaffomat: SIG%s came while the script was being read: the machine did not start\n",
+          script::signal_name(stop_signal()));
+      return 128 + stop_signal();
   }
   return 2;
 }
