@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <unordered_map>
 
 #include "platform/text.h"
 
@@ -265,7 +267,11 @@ struct identity {
   std::string resolved;
 };
 
-identity identify(const named_file &f) {
+// Folders as realpath() gives them ("" for one it cannot resolve), each
+// asked once: a script may name thousands of files in one folder.
+using resolved_folders = std::unordered_map<std::string, std::string>;
+
+identity identify(const named_file &f, resolved_folders *folders) {
   const std::string &path = f.path;
   identity id;
   struct stat st {};
@@ -277,18 +283,24 @@ identity identify(const named_file &f) {
     id.ino = st.st_ino;
     return id;
   }
-  char resolved[PATH_MAX];
   std::string folder = folder_of(path);
-  id.resolved = realpath(folder.c_str(), resolved) != nullptr
-                    ? std::string(resolved) + "/" + name_of(path)
-                    : path;
+  auto known = folders->find(folder);
+  if (known == folders->end()) {
+    char resolved[PATH_MAX];
+    known = folders->emplace(folder, realpath(folder.c_str(), resolved) ? resolved : "").first;
+  }
+  id.resolved = known->second.empty() ? path : known->second + "/" + name_of(path);
   return id;
 }
 
-bool same(const identity &a, const identity &b) {
-  if (a.device || b.device || a.exists != b.exists) return false;
-  return a.exists ? a.dev == b.dev && a.ino == b.ino : a.resolved == b.resolved;
+// Orders identities so that the names of one file come together; devices
+// are never one file with anything and are left out before.
+bool before(const identity &a, const identity &b) {
+  return std::tie(a.exists, a.dev, a.ino, a.resolved) <
+         std::tie(b.exists, b.dev, b.ino, b.resolved);
 }
+
+bool same(const identity &a, const identity &b) { return !before(a, b) && !before(b, a); }
 
 std::string name_for(const named_file &f) {
   return f.line > 0 ? "script line " + std::to_string(f.line) : f.who;
@@ -314,25 +326,47 @@ std::vector<named_file> files_of_the_options(const config &cfg) {
 
 bool files_apart(const std::vector<named_file> &files) {
   std::vector<identity> ids;
-  for (const named_file &f : files) ids.push_back(identify(f));
-  for (size_t b = 0; b < files.size(); b++) {
-    if (!files[b].output) continue;
-    for (size_t a = 0; a < files.size(); a++) {
-      if (a == b || (a > b && files[a].output) || !same(ids[a], ids[b])) continue;
-      // the later of the two is named: the line, or the option given last
-      const named_file &first = a < b ? files[a] : files[b];
-      const named_file &second = a < b ? files[b] : files[a];
-      std::string path = printable(second.path);
-      if (second.line > 0)
-        std::fprintf(stderr, "script line %d: %s and %s name the same file: %s\n", second.line,
-                     second.who.c_str(), name_for(first).c_str(), path.c_str());
-      else
-        std::fprintf(stderr, "quaffomat: %s and %s name the same file: %s\n",
-                     name_for(first).c_str(), second.who.c_str(), path.c_str());
-      return false;
+  resolved_folders folders;
+  for (const named_file &f : files) ids.push_back(identify(f, &folders));
+  // The names of each file together, in the order given.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < files.size(); i++)
+    if (!ids[i].device) order.push_back(i);
+  std::sort(order.begin(), order.end(), [&ids](size_t a, size_t b) {
+    return before(ids[a], ids[b]) || (!before(ids[b], ids[a]) && a < b);
+  });
+  // The clash named is that of the first output (in the order given) that
+  // names a file named before it, or an input named anywhere; with the first
+  // such name.
+  size_t clash_a = 0, clash_b = files.size();
+  for (size_t g = 0; g < order.size();) {
+    size_t h = g + 1;
+    while (h < order.size() && same(ids[order[g]], ids[order[h]])) h++;
+    size_t first = order[g];
+    for (size_t k = g + 1; k < h && files[first].output; k++) {
+      if (files[order[k]].output) continue;
+      if (first < clash_b) clash_a = order[k], clash_b = first;
+      break;
     }
+    for (size_t k = g + 1; k < h && clash_b != first; k++) {
+      if (!files[order[k]].output) continue;
+      if (order[k] < clash_b) clash_a = first, clash_b = order[k];
+      break;
+    }
+    g = h;
   }
-  return true;
+  if (clash_b == files.size()) return true;
+  // the later of the two is named: the line, or the option given last
+  const named_file &first = files[std::min(clash_a, clash_b)];
+  const named_file &second = files[std::max(clash_a, clash_b)];
+  std::string path = printable(second.path);
+  if (second.line > 0)
+    std::fprintf(stderr, "script line %d: %s and %s name the same file: %s\n", second.line,
+                 second.who.c_str(), name_for(first).c_str(), path.c_str());
+  else
+    std::fprintf(stderr, "quaffomat: %s and %s name the same file: %s\n", name_for(first).c_str(),
+                 second.who.c_str(), path.c_str());
+  return false;
 }
 
 }  // namespace plat::detail

@@ -49,6 +49,14 @@ struct folder {
   }
 };
 
+// A script of n screenshots into folder, 1.png to n.png.
+std::string many_shots(const std::string &folder, int n) {
+  std::string script;
+  for (int i = 1; i <= n; i++)
+    script += "screenshot " + folder + "/" + std::to_string(i) + ".png\n";
+  return script;
+}
+
 TEST(Files, NoOutputIsAnInputOrAnotherOutput) {
   folder f;
   const std::string &s = f.script, &t = f.trace, d = f.dir;
@@ -83,6 +91,21 @@ TEST(Files, NoOutputIsAnInputOrAnotherOutput) {
       {{"--script", s},
        "screenshot " + d + "/p.png\npush On\nscreenshot " + d + "/p.png\n",
        "script line 3: the screenshot and script line 1 name the same file: " + d + "/p.png"},
+      // of several clashes, the first line that names a file named before it
+      {{"--script", s},
+       "screenshot " + d + "/p.png\nscreenshot " + d + "/q.png\nscreenshot " + d +
+           "/q.png\nscreenshot " + d + "/p.png\n",
+       "script line 3: the screenshot and script line 2 name the same file: " + d + "/q.png"},
+      {{"--script", s, "--wav", d + "/q.png"},
+       "screenshot " + d + "/p.png\nscreenshot " + d + "/p.png\nscreenshot " + d + "/q.png\n",
+       "script line 2: the screenshot and script line 1 name the same file: " + d + "/p.png"},
+      {{"--script", s, "--wav", d + "/q.png"},
+       "screenshot " + d + "/q.png\nscreenshot " + d + "/p.png\nscreenshot " + d + "/p.png\n",
+       "script line 1: the screenshot and --wav name the same file: " + d + "/q.png"},
+      // among thousands of files
+      {{"--script", s},
+       many_shots(d, 20000) + "screenshot " + d + "/7.png\n",
+       "script line 20001: the screenshot and script line 7 name the same file: " + d + "/7.png"},
   };
   for (const clash &c : cases) {
     if (!c.script.empty()) testsupport::write_file(s, c.script);
