@@ -109,10 +109,11 @@ void page(FILE *f, const char *version) {
   std::fprintf(f,
                ".SH EXIT STATUS\n"
                "0 when the machine is switched off (QUIT!!, the end of the script, or the window\n"
-               "closed) and every file was written; 1 when a file of the run or of a capture key\n"
-               "could not be written in full, or a replayed recording ended after other passes or\n"
-               "on another picture; 2 for an option, a script or a setting it cannot use, or when\n"
-               "it can open no window, with no file touched; 128 + N when ended by signal N.\n");
+               "closed) and every file was written; 1 when a file of the run or of a capture key,\n"
+               "or standard output, could not be written in full, or a replayed recording ended\n"
+               "after other passes or on another picture; 2 for an option, a script or a setting\n"
+               "it cannot use, or when it can open no window, with no file touched; 128 + N when\n"
+               "ended by signal N.\n");
 }
 
 }  // namespace
