@@ -85,16 +85,17 @@ animation read_gif(const std::string &path, int64_t at_cs, area watched) {
       a.ok = false;
       break;
     }
-    gif_frame frame{d.Left, d.Top, d.Width, d.Height, control.DelayTime, false};
+    gif_frame frame{d.Left, d.Top, d.Width, d.Height, control.DelayTime, a.total_cs, false, false};
     for (int y = 0; y < d.Height; y++)
       for (int x = 0; x < d.Width; x++) {
         int index = image.RasterBits[y * d.Width + x];
         const GifColorType &c = map->Colors[index < map->ColorCount ? index : 0];
         size_t at = (static_cast<size_t>(d.Top + y) * a.width + d.Left + x) * 3;
         int px = d.Left + x, py = d.Top + y;
-        if (px >= watched.x1 && px <= watched.x2 && py >= watched.y1 && py <= watched.y2 &&
-            (canvas.rgb[at] != c.Red || canvas.rgb[at + 1] != c.Green ||
-             canvas.rgb[at + 2] != c.Blue))
+        bool differs = canvas.rgb[at] != c.Red || canvas.rgb[at + 1] != c.Green ||
+                       canvas.rgb[at + 2] != c.Blue;
+        frame.changes = frame.changes || differs;
+        if (differs && px >= watched.x1 && px <= watched.x2 && py >= watched.y1 && py <= watched.y2)
           frame.changes_watched = true;
         canvas.rgb[at] = c.Red;
         canvas.rgb[at + 1] = c.Green;

@@ -34,6 +34,8 @@ sound read_sound(const std::string &path, bool with_samples = true);
 struct gif_frame {
   int left, top, width, height;
   int delay_cs;
+  int64_t start_cs;      // when it begins: the delays of the frames before it
+  bool changes;          // it changes the colour of a pixel
   bool changes_watched;  // it changes the colour of a pixel in the watched rectangle
 };
 

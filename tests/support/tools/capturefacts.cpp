@@ -88,11 +88,9 @@ int gif(char **argv) {
   testsupport::animation a = testsupport::read_gif(argv[2], 0, watched);
   if (!a.ok) return 1;
   std::printf("%zu %lld\n", a.frames.size(), static_cast<long long>(a.total_cs));
-  long long start = 0;
-  for (const testsupport::gif_frame &f : a.frames) {
-    std::printf("%lld %d %d\n", start, f.delay_cs, f.changes_watched ? 1 : 0);
-    start += f.delay_cs;
-  }
+  for (const testsupport::gif_frame &f : a.frames)
+    std::printf("%lld %d %d\n", static_cast<long long>(f.start_cs), f.delay_cs,
+                f.changes_watched ? 1 : 0);
   return 0;
 }
 
