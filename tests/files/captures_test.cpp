@@ -21,16 +21,21 @@ namespace {
 
 using testsupport::run_result;
 
-// A white coffee with two sugars, bought with 20p and 10p, captured whole.
+// A white coffee with two sugars, bought with 20p and 10p, captured whole,
+// with a screenshot while it waits for the coins and one at the end, then
+// QUIT!!, whose trace line is the end of the run. The 20p's message shows for
+// 20 ms, two hundredths: the shortest time that keeps a frame of its own.
 struct purchase {
   std::string wav = testsupport::fresh_path("run.wav"), gif = testsupport::fresh_path("run.gif"),
+              paying = testsupport::fresh_path("paying.png"),
               shot = testsupport::fresh_path("end.png");
-  run_result run =
-      testsupport::run_script("type 206\npush 20p\npush 10p\nwait 3000\nscreenshot " + shot + "\n",
-                              {"--clock", "09:05", "--wav", wav, "--gif", gif});
+  run_result run = testsupport::run_script("type 206\nwait 500\nscreenshot " + paying +
+                                               "\npush 20p\nwait 20\npush 10p\nwait 3000\n" +
+                                               "screenshot " + shot + "\npush QUIT!!\n",
+                                           {"--clock", "09:05", "--wav", wav, "--gif", gif});
 
   ~purchase() {
-    for (const std::string &f : {wav, gif, shot}) std::remove(f.c_str());
+    for (const std::string &f : {wav, gif, paying, shot}) std::remove(f.c_str());
   }
 };
 
@@ -116,34 +121,96 @@ TEST(Captures, TheSoundFileHoldsEachToneOfTheTraceAtItsTime) {
   EXPECT_EQ(tones, 4);  // the three digits and the pour
 }
 
+// How many frames a message's effect puts on the display: shown at once, one;
+// the reveal's seven steps 50 ms apart, one each; the scroll's 131 steps 10 ms
+// apart, two to a frame, since a picture shown for less than two hundredths
+// is merged into the next. How many the wipe makes rests on which glyph
+// columns of its letters are blank (-1: not counted).
+int display_frames(const std::string &effect) {
+  if (effect == "message") return 1;
+  if (effect == "reveal") return 7;
+  if (effect == "scroll") return 66;
+  return -1;
+}
+
+// The frames are the run's pictures, each for as long as the trace says it
+// showed: a frame doubled, dropped or put off shows here.
 TEST(Captures, TheGifShowsEachPictureForItsTimeWithItsColours) {
   purchase p;
   ASSERT_EQ(p.run.status, 0) << p.run.err;
-  int64_t pour_ms = first_ms(p.run, "tone 40");
-  ASSERT_GT(pour_ms, 0);
-  // the picture a second into the pour, and a second before the drink began
-  testsupport::animation a = testsupport::read_gif(p.gif, (pour_ms + 1000) / 10);
-  testsupport::animation before =
-      testsupport::read_gif(p.gif, first_ms(p.run, "palette 59 ") / 10 - 100);
+  const testsupport::area display{104, 90, 624, 118};
+  testsupport::animation a = testsupport::read_gif(p.gif, 0, display);
   ASSERT_TRUE(a.ok);
   EXPECT_EQ(a.width, 640);
   EXPECT_EQ(a.height, 480);
   EXPECT_TRUE(a.loops);
-  // a frame each time the picture changed: the scroll, the typing, the wipe,
-  // the coins, the cup, the pour, the sugar
-  EXPECT_GT(a.frames.size(), 100u);
-  for (size_t i = 0; i + 1 < a.frames.size(); i++)
-    EXPECT_GE(a.frames[i].delay_cs, 2) << "frame " << i;
-  // the delays add up to the whole run, which the sound file measures too
-  testsupport::sound s = testsupport::read_sound(p.wav, false);
-  ASSERT_TRUE(s.ok);
-  EXPECT_EQ(a.total_cs, s.frames / 480);
-  // the last picture is the screenshot at the end, colour for colour
+  ASSERT_FALSE(a.frames.empty());
+  const std::vector<testsupport::gif_frame> &f = a.frames;
+
+  // each frame changes the picture, and each but the last shows for two
+  // hundredths at least; the delays add up to the run, to QUIT!!
+  for (size_t i = 0; i < f.size(); i++) {
+    EXPECT_TRUE(f[i].changes) << "frame " << i << " at " << f[i].start_cs << " cs";
+    if (i + 1 < f.size()) {
+      EXPECT_GE(f[i].delay_cs, 2) << "frame " << i;
+    }
+  }
+  ASSERT_EQ(p.run.trace.back().text, "button 3");
+  EXPECT_EQ(a.total_cs, p.run.trace.back().ms / 10);
+
+  // Each message begins a frame in the hundredth of its trace line, or in the
+  // one before, where the press of its button just then was merged into it;
+  // its effect puts its frames on the display until the next message's.
+  auto frame_at = [&](int64_t cs) {
+    size_t i = 0;
+    while (i + 1 < f.size() && f[i + 1].start_cs <= cs) i++;
+    return i;
+  };
+  std::vector<testsupport::trace_line> shown;
+  for (const testsupport::trace_line &t : p.run.trace) {
+    std::string effect = t.text.substr(0, t.text.find(' '));
+    if (effect == "message" || effect == "wipe" || effect == "scroll" || effect == "reveal")
+      shown.push_back(t);
+  }
+  ASSERT_EQ(shown.size(), 10u);
+  std::vector<size_t> first;
+  for (const testsupport::trace_line &t : shown) {
+    first.push_back(frame_at(t.ms / 10));
+    int64_t late = t.ms / 10 - f[first.back()].start_cs;
+    EXPECT_TRUE(late == 0 || late == 1)
+        << t.ms << " " << t.text << ": its frame began at " << f[first.back()].start_cs << " cs";
+  }
+  first.push_back(f.size());
+  for (size_t k = 0; k < shown.size(); k++) {
+    int want = display_frames(shown[k].text.substr(0, shown[k].text.find(' ')));
+    if (want < 0) continue;
+    int n = 0;
+    for (size_t i = first[k]; i < first[k + 1]; i++) n += f[i].changes_watched;
+    EXPECT_EQ(n, want) << shown[k].ms << " " << shown[k].text;
+  }
+
+  // The picture while the machine waited for the coins, the hundredth before
+  // the first coin's frame, is the screenshot taken then; the last is the
+  // screenshot at the end, colour for colour.
+  int64_t coin_cs = -1;
+  for (const testsupport::trace_line &t : shown)
+    if (coin_cs < 0 && t.text.find("£0.10") != std::string::npos) coin_cs = t.ms / 10;
+  ASSERT_GT(coin_cs, 0);
+  testsupport::animation paying = testsupport::read_gif(p.gif, f[frame_at(coin_cs)].start_cs - 1);
+  testsupport::picture want_paying = testsupport::read_png(p.paying);
+  ASSERT_EQ(want_paying.width, 640);
+  EXPECT_TRUE(paying.at.rgb == want_paying.rgb);
   testsupport::picture end = testsupport::read_png(p.shot);
   ASSERT_EQ(end.width, 640);
   EXPECT_TRUE(a.last.rgb == end.rgb);
 
-  // the colour the palette was given for this drink shows in the cup
+  // the colour the palette was given for this drink shows in the cup a second
+  // into the pour, and not a second before the drink began
+  int64_t pour_ms = first_ms(p.run, "tone 40");
+  ASSERT_GT(pour_ms, 0);
+  testsupport::animation pouring = testsupport::read_gif(p.gif, (pour_ms + 1000) / 10);
+  testsupport::animation before =
+      testsupport::read_gif(p.gif, first_ms(p.run, "palette 59 ") / 10 - 100);
   std::vector<testsupport::trace_line> drink = p.run.lines("palette 59 ");
   ASSERT_EQ(drink.size(), 1u);
   int r = 0, g = 0, b = 0;
@@ -160,9 +227,9 @@ TEST(Captures, TheGifShowsEachPictureForItsTimeWithItsColours) {
       }
     return n;
   };
-  ASSERT_EQ(a.at.width, 640);
+  ASSERT_EQ(pouring.at.width, 640);
   ASSERT_EQ(before.at.width, 640);
-  EXPECT_GT(drink_pixels(a.at), 500);
+  EXPECT_GT(drink_pixels(pouring.at), 500);
   EXPECT_EQ(drink_pixels(before.at), 0);
 }
 

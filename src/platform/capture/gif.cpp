@@ -213,8 +213,13 @@ bool picture_capture_start(const char *path, std::string *why) {
 
 bool picture_capture_stop(std::string *why) {
   if (!cap.running) return true;
-  // What the last pass drew, which no pace or delay has taken yet.
-  bool ok = take_changes() && show(cap.waiting, now_cs() - cap.waiting_cs);
+  // What the last pass drew, which no pace or delay has taken yet; a last
+  // picture that the frames show already and that has had no time of its own
+  // (a button pressed and let go in the last hundredth) adds no frame.
+  bool ok = take_changes();
+  int64_t delay = now_cs() - cap.waiting_cs;
+  if (ok && (delay > 0 || !cap.any_shown || !same_picture(cap.waiting, cap.shown)))
+    ok = show(cap.waiting, delay);
   int error = ok ? 0 : cap.gif->Error;
   if (ok) {
     // The library frees its handle whether or not the close succeeds.
