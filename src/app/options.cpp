@@ -14,9 +14,9 @@ const char keysnote[] =
     "Each key works its button as a click on it does; the digits and Enter work on the keypad "
     "too.";
 const char windowkeysnote[] =
-    "The window's own keys: each file goes into the current folder under the next free number, "
-    "and the window says on stderr what it wrote; its title says what is recording, and a "
-    "recording still running at the end is finished.";
+    "The window's own keys: each file goes into the current folder as quaffomat-NNN, one more "
+    "than the highest number of its kind there, and the window says on stderr what it wrote; its "
+    "title says what is recording, and a recording still running at the end is finished.";
 
 const optiondoc optiondocs[] = {
     {opt_scale, "--scale", "N", for_window,

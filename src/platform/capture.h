@@ -23,8 +23,8 @@ bool save_screenshot(const char *path, std::string *why);
 // for a picture at the window's present size.
 bool save_rgb_png(const char *path, const uint8_t *rgb, int width, int height, std::string *why);
 
-// The next free "quaffomat-NNN.ext" in the current folder (ext "png", "wav",
-// "gif"), for the capture keys.
+// "quaffomat-NNN.ext" (ext "png", "wav", "gif") numbered one more than the
+// highest number of its kind in the current folder, for the capture keys.
 std::string next_capture_name(const char *ext);
 
 // The speaker from now until sound_capture_stop(): 16-bit mono at the

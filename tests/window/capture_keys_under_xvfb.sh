@@ -1,6 +1,6 @@
 # The window's capture keys, each file read back through the libraries that
 # read them everywhere. Ctrl+F5 saves the screen as a 640x480 palette PNG
-# under the next free number (a quaffomat-004.png is already there), the
+# numbered one past the highest there (a quaffomat-004.png is there), the
 # machine's picture; Ctrl+Shift+F5 the window's picture at its present size,
 # as the window shows it. Ctrl+F6 records the sound (held long past the key
 # repeat, it starts once): a key tone of 200 Hz for 100 ms. Ctrl+F7 records
