@@ -66,7 +66,21 @@ add_custom_command(
   DEPENDS mangen
   COMMENT "Making the manual page"
   VERBATIM)
-add_custom_target(quaffomat_manual ALL DEPENDS ${packaging_dir}/quaffomat.6)
+
+# gzip -9n, as Debian keeps manual pages and changelogs: the same bytes from
+# the same text, with no name or time in them.
+function(quaffomat_gzip source output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND sh -c "gzip -9n -c \"$0\" >\"$1.tmp\" && mv \"$1.tmp\" \"$1\"" ${source} ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${source}"
+    VERBATIM)
+endfunction()
+quaffomat_gzip(${packaging_dir}/quaffomat.6 ${packaging_dir}/quaffomat.6.gz)
+quaffomat_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog ${packaging_dir}/changelog.gz)
+add_custom_target(quaffomat_docs ALL DEPENDS ${packaging_dir}/quaffomat.6.gz
+                                             ${packaging_dir}/changelog.gz)
 
 configure_file(${CMAKE_SOURCE_DIR}/packaging/quaffomat.desktop.in
                ${packaging_dir}/quaffomat.desktop @ONLY)
@@ -78,7 +92,11 @@ foreach(size ${QUAFFOMAT_ICON_SIZES})
   install(FILES ${packaging_dir}/icons/${size}x${size}/quaffomat.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${packaging_dir}/quaffomat.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${packaging_dir}/quaffomat.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# What the package is under (no licence has been granted yet) and its
+# changelog, where Debian keeps them.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${packaging_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package; dpkg-shlibdeps (dpkg-dev) finds the libraries it needs.
 set(CPACK_GENERATOR DEB)

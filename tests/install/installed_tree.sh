@@ -2,9 +2,12 @@
 # that cpack builds, unpacked into a fresh root: the program and nothing but
 # its desktop entry (valid), its icons (six sizes, each the served cup at the
 # same brightness as the screen it was cut from) and its manual page (which
-# renders, and lists every option and key --help lists); the installed program
-# runs a headless script to the farewell; the package is named and filed as a
-# game, and depends on the package of every library the program loads.
+# renders, and lists every option and key --help lists; compressed as Debian
+# keeps them, gzip -9n), its copyright file (in Debian's machine-readable form)
+# and its changelog, whose latest entry is the package's version; the
+# installed program runs a headless script to the farewell; the package is
+# named and filed as a game, and depends on the package of every library the
+# program loads.
 # Usage: bash installed_tree.sh PATH-OF-QUAFFOMAT (in its build folder)
 set -u
 . "$(dirname "$0")/../support/shelltest.sh"
@@ -12,7 +15,7 @@ set -u
 bin=$1
 build=$(dirname "$bin")
 
-need desktop-file-validate groff man cpack dpkg-deb dpkg-shlibdeps readelf
+need desktop-file-validate groff man cpack dpkg-deb dpkg-shlibdeps readelf gzip od
 need_capturefacts
 
 sizes="16 32 48 64 128 256"
@@ -34,7 +37,9 @@ check_tree() {
     echo ./bin/quaffomat
     echo ./share/applications/quaffomat.desktop
     for s in $sizes; do echo "./share/icons/hicolor/${s}x$s/apps/quaffomat.png"; done
-    echo ./share/man/man6/quaffomat.6
+    echo ./share/man/man6/quaffomat.6.gz
+    echo ./share/doc/quaffomat/copyright
+    echo ./share/doc/quaffomat/changelog.gz
   } | sort >"$work/expected"
   diff "$work/expected" "$work/files" >"$work/diff" || {
     fail "$what: the installed files differ from what was expected"
@@ -65,8 +70,19 @@ check_tree() {
       fail "$what: the ${s}px icon's mean colour is $mean, the screen's square $screen_mean"
   done
 
-  local page=$prefix/share/man/man6/quaffomat.6
-  groff -man -Tutf8 -ww -z "$page" >"$work/groff" 2>&1
+  local page=$prefix/share/man/man6/quaffomat.6.gz gz
+  for gz in "$page" "$prefix/share/doc/quaffomat/changelog.gz"; do
+    gzip -t "$gz" 2>/dev/null || {
+      fail "$what: ${gz#"$prefix"/} is not gzip"
+      continue
+    }
+    # gzip -9n: no file name (flag 8), no time (bytes 4 to 7), the best
+    # compression (2 in byte 8).
+    read -r -a head < <(od -An -tu1 -N9 "$gz")
+    [ $((head[3] & 8)) -eq 0 ] && [ "${head[*]:4:4}" = "0 0 0 0" ] && [ "${head[8]}" -eq 2 ] ||
+      fail "$what: ${gz#"$prefix"/} is not compressed as gzip -9n makes it (header ${head[*]})"
+  done
+  gzip -dc "$page" | groff -man -Tutf8 -ww -z >"$work/groff" 2>&1
   [ -s "$work/groff" ] && {
     fail "$what: groff warns about the manual page"
     cat "$work/groff"
@@ -90,6 +106,17 @@ check_tree() {
   head -n1 "$work/out" | grep -qx "Thanks for using Quaffomat" ||
     fail "$what: no farewell from the installed program"
   grep -q ' reveal "Change: ' "$work/trace" || fail "$what: the installed program gave no change"
+
+  local copyright=$prefix/share/doc/quaffomat/copyright
+  head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$what: the copyright file is not in Debian's machine-readable form"
+  for field in Upstream-Name Files Copyright License; do
+    grep -q "^$field: ." "$copyright" || fail "$what: the copyright file has no $field"
+  done
+  local version
+  version=$(sed -n 's/^set(QUAFFOMAT_VERSION \(.*\))$/\1/p' "$source_dir/packaging/packaging.cmake")
+  gzip -dc "$prefix/share/doc/quaffomat/changelog.gz" | head -n1 | grep -q "^quaffomat ($version) " ||
+    fail "$what: the changelog's latest entry is not version $version"
 }
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || {
