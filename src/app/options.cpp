@@ -13,6 +13,10 @@ const char programsummary[] = "A coin-operated hot and cold drinks machine, work
 const char keysnote[] =
     "Each key works its button as a click on it does; the digits and Enter work on the keypad "
     "too.";
+// Before the help of a build that has no window, which has no use for the
+// window's options or for keys.
+const char windowlessnote[] =
+    "This build has no window and runs headless only: no window option or key works.";
 const char windowkeysnote[] =
     "The window's own keys: each file goes into the current folder as quaffomat-NNN, one more "
     "than the highest number of its kind there, and the window says on stderr what it wrote; its "
@@ -149,6 +153,7 @@ int keyrows(keyrow *rows, int max) {
 }
 
 void printhelp(FILE *out) {
+  if (!plat::has_backend(plat::backend_kind::window)) std::fprintf(out, "%s\n\n", windowlessnote);
   usage(out, "usage: ", "quaffomat", for_window);
   usage(out, "       ", "quaffomat --headless", for_headless);
   std::fprintf(out, "\n%s\n\n", programsummary);

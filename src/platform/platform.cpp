@@ -168,6 +168,8 @@ void set_time_of_day(int seconds) {
 
 }  // namespace detail
 
+bool has_backend(backend_kind kind) { return backend_of(kind) != nullptr; }
+
 int start(const config &cfg) {
 #if QUAFFOMAT_WITH_BROWSER
   // A page is the one place this build can show the machine.

@@ -61,6 +61,10 @@ struct config {
 // on stderr, touched no file, and returns the exit status to end with (2).
 int start(const config &cfg);
 
+// Whether this build has a backend of this kind: a build without SDL2 has no
+// window, a build for the web only the page.
+bool has_backend(backend_kind kind);
+
 // Finishes the trace, the recording and the captures. Called once at the
 // end, after closegraph(), whichever way the program ends. Returns the exit
 // status to end with: 1 when a file of the run could not be written in full,

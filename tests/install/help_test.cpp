@@ -87,4 +87,20 @@ TEST(Help, ListsEveryWindowKeyWithWhatItDoes) {
   }
 }
 
+// A build without the window says so before anything else, in one line, and
+// lists the rest as a build with the window does.
+TEST(Help, SaysFirstWhenTheBuildHasNoWindow) {
+  testsupport::run_result r = testsupport::run_program({"--help"});
+  ASSERT_EQ(r.status, 0);
+  std::string first = r.out.substr(0, r.out.find('\n'));
+  if (QUAFFOMAT_HAS_WINDOW) {
+    EXPECT_EQ(first.rfind("usage: quaffomat [--scale N]", 0), 0u) << first;
+  } else {
+    EXPECT_NE(first.find("no window"), std::string::npos) << first;
+    EXPECT_NE(first.find("headless only"), std::string::npos) << first;
+    EXPECT_LE(first.size(), 79u) << first;
+    EXPECT_EQ(r.out.substr(first.size()).rfind("\n\nusage: quaffomat [--scale N]", 0), 0u) << r.out;
+  }
+}
+
 }  // namespace
