@@ -70,6 +70,7 @@ bool tracing_events() { return tracing || active->traced != nullptr; }
 // One event, stamped with the time: to the trace file when one is open, and to
 // the backend when it takes events; message is the text of a message.
 void trace_event(const char *event, const char *message) {
+  detail::record_event();
   if (!tracing_events()) return;
   char stamp[32];
   int n = std::snprintf(stamp, sizeof stamp, "%lld ",

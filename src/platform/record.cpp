@@ -73,6 +73,7 @@ struct recorder {
   pointer reading;            // that reading
   pointer last;               // the replay's pointer after the lines written
   int64_t run = 0;            // passes with the pointer unchanged, not written yet
+  bool event = false;         // the trace told of something since the last reading
 
   int sig = 0;  // the signal the run saw, and when (replay time)
   int64_t sig_us = 0;
@@ -160,11 +161,12 @@ void end_span() {
     } else if (p.x != rec.last.x || p.y != rec.last.y) {
       put_run();
       put("move %d %d\n", p.x, p.y);
-    } else if (++rec.run == script::max_count) {
+    } else if (++rec.run == script::max_count || rec.event) {
       put_run();
     }
     rec.last = p;
   }
+  rec.event = false;
   flush();
 }
 
@@ -250,6 +252,8 @@ void record_reading(uint16_t buttons, int16_t x, int16_t y) {
   rec.reading = pointer{static_cast<uint8_t>(buttons & 1), x, y};
   begin_span();
 }
+
+void record_event() { rec.event = true; }
 
 void record_clock_read(int64_t day_us, bool seconds) {
   if (!rec.writing) return;

@@ -14,8 +14,9 @@
 //   # end: 123456 passes, picture 0123456789abcdef
 //
 // The file is written as the session goes, each pass's lines flushed when the
-// next pass reads the mouse, so a session that crashes keeps what happened
-// up to its last pass.
+// next pass reads the mouse, and the passes that went by unchanged written out
+// after any pass the trace tells of, so a session that crashes keeps what
+// happened up to its last pass.
 //
 // Only the platform's common code (platform.cpp) calls the hooks; a backend
 // whose script ends with that line hands its figures to expect_end().
@@ -42,6 +43,10 @@ void record_pace();
 void record_delay(unsigned ms);
 // One reading of the mouse: one pass of the loop.
 void record_reading(uint16_t buttons, int16_t x, int16_t y);
+// The machine did something the trace tells: the passes up to it are written
+// out with the next reading, though the pointer did not change, so that a
+// session cut short replays up to what it did last.
+void record_event();
 // The clock as the session read it, in microseconds into the day: gettime()
 // (the machine reads its hour and minute) or time() (its seconds too).
 void record_clock_read(int64_t day_us, bool seconds);

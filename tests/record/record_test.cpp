@@ -3,6 +3,7 @@
 // recording's end line; a recording that does not match what the replay does
 // fails loudly; the recording never overwrites what the run reads or writes.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -129,6 +130,22 @@ TEST(Record, AReplayGivesTheSameTraceAndPictureAndRecordsItselfAgain) {
     // What the replay's loop saw is what the session's saw, pass for pass.
     EXPECT_EQ(replay.recording, first.recording);
   }
+}
+
+TEST(Record, ACutShortRecordingReplaysUpToWhatTheSessionDidLast) {
+  // A code typed and left to time out, 40 s later, with the pointer still;
+  // then a second signal while the run ends stops the program where it is,
+  // the recording without its last lines.
+  recorded first = record("wait 3000\ntype 1\npasses 110000\nsignal TERM 47000\nsignal INT 47000\n",
+                          {"--clock", "09:05:50"});
+  ASSERT_EQ(first.run.status, 128 + SIGINT) << first.run.err;
+  ASSERT_EQ(first.recording.find("# end:"), std::string::npos) << first.recording;
+  // the time-out reveals the ready message again
+  ASSERT_NE(first.trace.find("reveal \"Ready To Vend"), std::string::npos) << first.trace;
+
+  recorded replay = record(first.recording);
+  ASSERT_EQ(replay.run.status, 0) << replay.run.err;
+  EXPECT_EQ(replay.trace, first.trace);
 }
 
 TEST(Record, AReplayThatEndsOtherwiseSaysSoAndFails) {
