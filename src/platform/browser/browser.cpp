@@ -3,15 +3,22 @@
 // through WebAudio, the trace on the console, the display's messages in a
 // live region and every button in a map of focusable controls.
 // LIMITATIONS: the machine runs on the page's own thread and gives way to it
-// in every delay and at least every 8 ms of the loop, which runs 2,500 passes
-// a second in bursts of twenty every 8 ms; a browser's timers wake 4 ms apart
-// at the finest and far less often in a hidden tab, where the machine slows
-// with them. A click or key made while the machine is busy (inside a delay)
-// is not seen. Sound starts with the first press or key, since a browser
-// allows none before. No files and no signals: the trace goes to the console
-// and window.quaffomatTrace when the address asks for it (?trace).
-// DEPENDENCIES: Emscripten (html5.h, EM_JS, -sASYNCIFY for the delays) and
-// page.js, the page's half, put before the program as its --pre-js.
+// in every delay and at least every 8 ms of the loop. The loop keeps to 2,500
+// passes a second on an absolute schedule, as the window does: while a button
+// is held or a click waits to be seen it runs them twenty at a time every
+// 8 ms; otherwise the page sleeps until a press, a release or a key comes, the
+// clock reaches its next second or the machine's next pass that can act by
+// itself comes due, then runs the passes owed back to back, so every count
+// stays exact. A browser's timers wake 4 ms apart at the finest and far less
+// often in a hidden tab, where the machine runs late with them. A click made
+// while the machine is busy (inside a delay) is not seen; a key is a click at
+// its button's centre and keeps the window's rules (a key let go while the
+// machine is busy, after a pass saw it held, still lets its button go on the
+// button). Sound starts with the first press or key, since a browser allows
+// none before. No files and no signals: the trace goes to the console and
+// window.quaffomatTrace when the address asks for it (?trace).
+// DEPENDENCIES: Emscripten (html5.h, EM_JS and EM_ASYNC_JS, -sASYNCIFY for the
+// sleeps) and page.js, the page's half, put before the program as its --pre-js.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -45,17 +52,25 @@ EM_JS(void, page_show_controls, (), { quaffomatPage.showcontrols(); });
 EM_JS(int, page_control_focused, (), { return quaffomatPage.controlfocused() ? 1 : 0; });
 EM_JS(void, page_close_screen, (), { quaffomatPage.closescreen(); });
 EM_JS(void, page_switched_off, (), { quaffomatPage.switchedoff(); });
+// The machine's stack is put away (ASYNCIFY) while the page has its turn for
+// ms milliseconds; with wakeable, page_wake() ends the turn early.
+EM_ASYNC_JS(void, page_sleep, (double ms, int wakeable),
+            { await quaffomatPage.sleep(ms, wakeable != 0); });
+EM_JS(void, page_wake, (), { quaffomatPage.endsleep(); });
 
 namespace plat::detail {
 
 namespace {
 
+constexpr double pass_ms = 1000.0 / passes_per_second;
+// While a button is held or a count may run out at any pass, the passes run
+// twenty at a time, every 8 ms.
 constexpr int burst_passes = 20;
-constexpr double burst_ms = 1000.0 * burst_passes / passes_per_second;  // 8 ms
-// The page gets its turn at least this often, however busy the loop is.
+// The page gets its turn at least this often, however busy the machine is.
 constexpr double turn_ms = 8;
-// Later than this and the loop's schedule starts afresh instead of catching up.
-constexpr double behind_ms = 3 * burst_ms;
+// A pass that worked this long (drawing, pausing) starts the schedule afresh
+// instead of racing to catch up with it.
+constexpr double behind_ms = 3 * burst_passes * pass_ms;
 // A delay that follows another within this long keeps the first one's
 // deadline as its start, so a run of pauses keeps its total.
 constexpr double carry_ms = 20;
@@ -64,6 +79,8 @@ constexpr int queue_size = 32;
 struct reading {
   uint16_t buttons;
   int16_t x, y;
+  double at_ms;  // when the page heard of it
+  bool by_key;   // a key holds the button down
 };
 
 // The page's key names (KeyboardEvent.key) for the machine's keys.
@@ -103,23 +120,31 @@ struct browser_state {
   double start_ms = 0;
   bool tracing = false;
   bool screen_open = false;
-  // pacing
-  int passes_left = 0;
-  double next_burst_ms = 0;
+  // The passes' schedule: pass n is due at origin_ms + n * pass_ms.
+  double origin_ms = 0;
+  int64_t pass = 0;             // the next pass to run
+  int64_t acts_at = 0;          // the first pass that may act by itself
+  double returned_ms = 0;       // when pace() last let a pass run
+  double moment_ms = 0;         // the moment the machine is at: the pass's due time
   double last_turn_ms = 0;      // when the page last had its turn
   bool between_passes = false;  // the loop, not a delay, is giving way
   bool chained = false;         // the last thing to wait was a delay...
   double chain_end_ms = 0;      // ...with this deadline
-  // the clock, read once each time the page has had its turn
+  // The clock: local time less the page's steady clock, read once a turn.
   bool local_valid = false;
-  int64_t local = 0;
-  // input: what the passes have not seen yet, the pointer's own state, and
-  // the button a key holds down
+  double local_less_steady = 0;
+  // The mouse: what the passes have not seen yet, the last of it they saw,
+  // and the pointer's own state now.
   reading queue[queue_size];
   int head = 0, count = 0;
-  reading pointer{0, 0, 0};
-  int held = -1;  // spot index, or -1
+  reading seen{0, 0, 0, 0, false};
+  reading pointer{0, 0, 0, 0, false};
+  // The key that holds a button down: the button's spot (-1: none), the key,
+  // when it went down, and whether the passes were given it or saw it.
+  int held = -1;
   char held_code[EM_HTML5_SHORT_STRING_LEN_BYTES] = "";
+  double held_ms = 0;
+  bool held_queued = false, held_seen = false;
   const button_spot *spots = nullptr;
   int nspots = 0;
   const int16_t *sound_switch = nullptr;
@@ -162,10 +187,11 @@ void present() {
 }
 
 // The page has its turn for ms milliseconds (rounded to whole ones): it shows
-// the picture, runs its timers and delivers its input.
-void give_way(double ms) {
+// the picture, runs its timers and delivers its input. A wakeable turn ends
+// as soon as a press, a release or a key comes for the passes to see.
+void give_way(double ms, bool wakeable) {
   present();
-  emscripten_sleep(ms <= 0 ? 0 : static_cast<unsigned>(std::lround(ms)));
+  page_sleep(ms <= 0 ? 0 : std::round(ms), wakeable ? 1 : 0);
   page.last_turn_ms = now_ms();
   page.local_valid = false;
 }
@@ -174,36 +200,50 @@ void give_way(double ms) {
 // when it is less than a millisecond away unless the page is owed its turn.
 void wait_until(double now, double deadline) {
   if (deadline - now >= 1)
-    give_way(deadline - now);
+    give_way(deadline - now, false);
   else if (now - page.last_turn_ms >= turn_ms)
-    give_way(0);
+    give_way(0, false);
 }
 
-// The live region hears the message being shown: it is whole by now.
+double local_less_steady() {
+  if (!page.local_valid) {
+    page.local_less_steady = page_local_ms() - now_ms();
+    page.local_valid = true;
+  }
+  return page.local_less_steady;
+}
+
+// The next moment after ms at which the clock shows a new second.
+double next_second(double ms) {
+  double into = std::fmod(local_less_steady() + ms, 1000.0);
+  if (into < 0) into += 1000;
+  return ms + 1000 - into;
+}
+
+// The live region hears the message on the display: it is whole by now.
 void publish() {
   if (!page.has_pending) return;
   page.has_pending = false;
   page_say(page.pending);
 }
 
-reading current() {
-  if (page.held >= 0) return {1, page.spots[page.held].x, page.spots[page.held].y};
-  return page.pointer;
+// What the mouse shows the machine now: a key's button held down, or the
+// pointer as it is.
+reading reading_now() {
+  if (page.held < 0) return page.pointer;
+  const button_spot &s = page.spots[page.held];
+  return {1, s.x, s.y, page.held_ms, true};
 }
 
-void queue_reading(reading r) {
+// Queues a change for the passes to see; a loop asleep between passes wakes.
+void queue_reading(const reading &r) {
   if (page.count == queue_size) {
     page.queue[(page.head + page.count - 1) % queue_size] = r;
-    return;
+  } else {
+    page.queue[(page.head + page.count) % queue_size] = r;
+    page.count++;
   }
-  page.queue[(page.head + page.count) % queue_size] = r;
-  page.count++;
-}
-
-// A change of a button: between passes it is queued for the passes to see;
-// while the machine is busy only the latest state counts.
-void button_changed() {
-  if (page.between_passes) queue_reading(current());
+  page_wake();
 }
 
 void pointer_at(int x, int y) {
@@ -211,16 +251,25 @@ void pointer_at(int x, int y) {
   page.pointer.y = static_cast<int16_t>(y);
 }
 
+// The left or right button of the mouse or a finger went down or up. Between
+// passes the change is queued for the passes to see; while the machine is
+// busy only the latest state counts, and while a key holds a button the
+// passes see that instead.
+void pointer_button(uint16_t bit, bool down) {
+  if (down)
+    page.pointer.buttons |= bit;
+  else
+    page.pointer.buttons &= static_cast<uint16_t>(~bit);
+  page.pointer.at_ms = now_ms();
+  if (page.between_passes && page.held < 0) queue_reading(page.pointer);
+}
+
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent *e, void *) {
   int p = page_point(static_cast<double>(e->clientX), static_cast<double>(e->clientY));
   pointer_at(p >> 16, p & 0xFFFF);
   uint16_t bit = e->button == 0 ? 1 : e->button == 2 ? 2 : 0;
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE || bit == 0) return EM_FALSE;
-  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
-    page.pointer.buttons |= bit;
-  else
-    page.pointer.buttons &= static_cast<uint16_t>(~bit);
-  button_changed();
+  pointer_button(bit, type == EMSCRIPTEN_EVENT_MOUSEDOWN);
   // A press on the canvas selects nothing and drags nothing.
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
 }
@@ -238,14 +287,28 @@ const page_key *page_key_of(const EmscriptenKeyboardEvent *e) {
   return nullptr;
 }
 
-void release_key() {
+// The key (code) holds the button at spot down, unless the left mouse button
+// or another key holds one; keep: between passes, so the passes are given it.
+void hold_key(int spot, const char *code, bool keep) {
+  if (page.held >= 0 || (page.pointer.buttons & 1) != 0) return;
+  page.held = spot;
+  std::snprintf(page.held_code, sizeof page.held_code, "%s", code);
+  page.held_ms = now_ms();
+  page.held_seen = false;
+  page.held_queued = keep;
+  if (keep) queue_reading(reading_now());
+}
+
+// The key's button is let go on its own spot, where the passes saw or will
+// see it held, even while the machine is busy; after that they see the
+// pointer. A key both pressed and let go while the machine was busy is not
+// seen at all.
+void release_key(bool keep) {
   if (page.held < 0) return;
   const button_spot &s = page.spots[page.held];
+  if (keep || page.held_queued || page.held_seen) queue_reading({0, s.x, s.y, now_ms(), false});
   page.held = -1;
   page.held_code[0] = '\0';
-  // The passes see the key's button let go on its own spot; after that the
-  // pointer is where it was, as it was.
-  if (page.between_passes) queue_reading({0, s.x, s.y});
 }
 
 // A key holds its button down while it is held, as the mouse would at the
@@ -254,25 +317,22 @@ void release_key() {
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent *e, void *) {
   if (type == EMSCRIPTEN_EVENT_KEYUP) {
     if (page.held < 0 || std::strcmp(e->code, page.held_code) != 0) return EM_FALSE;
-    release_key();
+    release_key(page.between_passes);
     return EM_TRUE;
   }
   const page_key *p = page_key_of(e);
   if (p == nullptr) return EM_FALSE;
   // Enter on a focused control of the page is that control's.
   if (p->k == key::enter && page_control_focused()) return EM_FALSE;
-  if (e->repeat || page.held >= 0 || (page.pointer.buttons & 1) != 0) return EM_TRUE;
+  if (e->repeat) return EM_TRUE;
   int spot = key_spot(p->k, page.spots, page.nspots, page.sound_switch);
-  if (spot < 0) return EM_TRUE;
-  page.held = spot;
-  std::snprintf(page.held_code, sizeof page.held_code, "%s", e->code);
-  button_changed();
+  if (spot >= 0) hold_key(spot, e->code, page.between_passes);
   return EM_TRUE;
 }
 
 // A key held when the page loses the keyboard will never be let go of there.
 EM_BOOL on_blur(int, const EmscriptenFocusEvent *, void *) {
-  release_key();
+  release_key(page.between_passes);
   return EM_FALSE;
 }
 
@@ -333,8 +393,8 @@ int start(const config &cfg) {
 void open_screen() {
   page.screen_open = true;
   note_changed_rows();
-  page.next_burst_ms = page.last_turn_ms = now_ms();
-  page.passes_left = 0;
+  page.origin_ms = page.returned_ms = page.last_turn_ms = now_ms();
+  page.pass = 0;
 }
 
 void close_screen() {
@@ -362,52 +422,78 @@ void delay(unsigned ms) {
   page.chained = true;
   page.chain_end_ms = deadline;
   wait_until(now, deadline);
+  page.moment_ms = now_ms();
 }
 
-// Twenty passes run back to back, then the next burst waits for its moment
-// on an absolute 8 ms schedule, and the page has its turn meanwhile.
+// The passes run on an absolute schedule of one every 0.4 ms. When the next
+// one is not due yet (within the millisecond the page's timers cannot
+// split), the page has its turn: briefly while a button is held or a click
+// waits to be seen, else until a press, a release or a key comes, the
+// clock's next second or the first pass that may act by itself. Passes
+// owed run back to back, giving the page its turn every 8 ms.
 void pace() {
+  // The loop runs again: the message on the display is whole.
   publish();
   page.chained = false;
-  if (page.passes_left > 0) {
-    page.passes_left--;
-    return;
-  }
-  // Long work has run: start afresh, don't race to catch up.
+  page.acts_at = page.pass + take_idle_hint();
   double now = now_ms();
-  if (now - page.next_burst_ms > behind_ms) page.next_burst_ms = now;
-  page.between_passes = true;
-  wait_until(now, page.next_burst_ms);
-  page.between_passes = false;
-  page.next_burst_ms += burst_ms;
-  page.passes_left = burst_passes - 1;
+  if (now - page.returned_ms > behind_ms) page.origin_ms = now - page.pass * pass_ms;
+  for (;;) {
+    double due = page.origin_ms + page.pass * pass_ms;
+    double wake;
+    if (due - now < 1) {
+      if (now - page.last_turn_ms < turn_ms) {
+        page.pass++;
+        page.moment_ms = due;
+        page.returned_ms = now;
+        return;
+      }
+      wake = now;  // the page's turn, and then the pass
+    } else if (page.count > 0) {
+      wake = due;  // the pass that sees the click
+    } else {
+      wake = due + (burst_passes - 1) * pass_ms;
+      if (reading_now().buttons == 0) {
+        double acts = page.origin_ms + page.acts_at * pass_ms;
+        wake = std::max(wake, std::min(acts, next_second(now)));
+      }
+    }
+    page.between_passes = true;
+    give_way(wake - now, wake > now);
+    page.between_passes = false;
+    now = now_ms();
+    // A browser that gave the machine back far later than asked (a hidden
+    // tab) has stalled it: the schedule moves on by the stall.
+    if (now - wake > behind_ms) page.origin_ms += now - wake;
+  }
 }
 
 int64_t elapsed_us() { return std::llround(now_ms() * 1000); }
 
-int64_t local_us() {
-  if (!page.local_valid) {
-    page.local = std::llround(page_local_ms() * 1000);
-    page.local_valid = true;
-  }
-  return page.local;
-}
+int64_t local_us() { return std::llround((local_less_steady() + page.moment_ms) * 1000); }
 
 void speaker(unsigned hz) { page_tone(static_cast<int>(hz), now_ms()); }
 
 int16_t mouse_reset() { return -1; }
 
-// Each pass sees the oldest button change not yet seen, then the present.
+// Each pass sees the oldest button change not yet seen once it had happened
+// by the pass's due time, so a burst of passes sees each change at the pass
+// it would have met without the burst; with none waiting, the present.
 void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
-  reading r = current();
   if (page.count > 0) {
-    r = page.queue[page.head];
-    page.head = (page.head + 1) % queue_size;
-    page.count--;
+    if (page.queue[page.head].at_ms <= page.moment_ms) {
+      page.seen = page.queue[page.head];
+      page.head = (page.head + 1) % queue_size;
+      page.count--;
+      if (page.seen.by_key) page.held_seen = true;
+    }
+  } else {
+    page.seen = reading_now();
+    if (page.seen.by_key) page.held_seen = true;
   }
-  *buttons = r.buttons;
-  *x = r.x;
-  *y = r.y;
+  *buttons = page.seen.buttons;
+  *x = page.seen.x;
+  *y = page.seen.y;
 }
 
 void cursor(bool visible) { page_cursor(visible ? 1 : 0); }
@@ -427,12 +513,7 @@ void traced(const char *line, const char *message) {
 // The page's touch and pen (what: 0 move, 1 down, 2 up) at screen pixel x, y.
 void pointer_event(int what, int x, int y) {
   pointer_at(x, y);
-  if (what == 0) return;
-  if (what == 1)
-    page.pointer.buttons |= 1;
-  else
-    page.pointer.buttons &= static_cast<uint16_t>(~1u);
-  button_changed();
+  if (what != 0) pointer_button(1, what == 1);
 }
 
 // A control of the map: a press and a release on its button, as a quick
@@ -440,8 +521,9 @@ void pointer_event(int what, int x, int y) {
 void control_tapped(int spot) {
   if (spot < 0 || spot >= page.nspots || !page.between_passes) return;
   const button_spot &s = page.spots[spot];
-  queue_reading({1, s.x, s.y});
-  queue_reading({0, s.x, s.y});
+  double now = now_ms();
+  queue_reading({1, s.x, s.y, now, false});
+  queue_reading({0, s.x, s.y, now, false});
 }
 
 const backend browser_backend = {

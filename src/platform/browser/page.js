@@ -71,6 +71,7 @@ var quaffomatPage = {
   listeners: [],
   audio: null,   // made on the first press or key
   hz: 0,         // the tone the machine has on now
+  sleeping: null,  // ends the machine's wakeable sleep
 
   // Finds the page's canvas and takes the page's input. Returns -1 when the
   // page has no canvas #screen, else 1 when the address asks for the trace
@@ -233,6 +234,28 @@ var quaffomatPage = {
     p.textContent = text;
     spoken.textContent = '';
     spoken.appendChild(p);
+  },
+
+  // Resolves after ms milliseconds, or sooner with wakeable when endsleep()
+  // is called meanwhile: the machine's stack waits for it (ASYNCIFY).
+  sleep: function (ms, wakeable) {
+    var page = this;
+    return new Promise(function (resolve) {
+      var timer = 0;
+      var end = function () {
+        clearTimeout(timer);
+        if (page.sleeping === end) page.sleeping = null;
+        resolve();
+      };
+      timer = setTimeout(end, ms);
+      if (wakeable) page.sleeping = end;
+    });
+  },
+
+  // Something came for the machine to see: a wakeable sleep ends now. (The
+  // machine's stack is put back once the caller has returned to the page.)
+  endsleep: function () {
+    if (this.sleeping) this.sleeping();
   },
 
   trace: function (line) {
