@@ -148,9 +148,10 @@ struct browser_state {
   const button_spot *spots = nullptr;
   int nspots = 0;
   const int16_t *sound_switch = nullptr;
-  // the message being shown, for the live region once it is whole
+  // The message on its way to the display, for the live region once it is
+  // whole; at_once: its effect shows it at once, without frames.
   char pending[200] = "";
-  bool has_pending = false;
+  bool has_pending = false, at_once = false;
 };
 
 browser_state page;
@@ -159,11 +160,11 @@ uint32_t rgba[screen_width * screen_height];
 double now_ms() { return emscripten_get_now() - page.start_ms; }
 
 // Puts what was drawn since the last put on the canvas: the changed spans of
-// each row, all of it after a palette change.
-void present() {
-  if (!page.screen_open) return;
+// each row, all of it after a palette change. False when nothing was drawn.
+bool present() {
+  if (!page.screen_open) return false;
   screen_changes c = changed_rows();
-  if (c.top > c.bottom) return;
+  if (c.top > c.bottom) return false;
   uint32_t lut[16];
   for (int i = 0; i < 16; i++) {
     uint8_t c[3];
@@ -184,6 +185,7 @@ void present() {
   }
   if (left <= right) page_put(rgba, left, c.top, right - left + 1, c.bottom - c.top + 1);
   forget_changed_rows();
+  return true;
 }
 
 // The page has its turn for ms milliseconds (rounded to whole ones): it shows
@@ -414,14 +416,19 @@ bool closed() { return false; }
 
 // Returns ms after it was called, or after the deadline of the delay just
 // before it when that one ended a moment ago: however late or early the
-// browser wakes, a run of pauses keeps its total.
+// browser wakes, a run of pauses keeps its total. The frame drawn before it
+// goes on the canvas; a message is whole at the first pause after a message
+// shown at once, or after an effect's frames: at a pause with nothing drawn
+// since the last one.
 void delay(unsigned ms) {
   double now = now_ms();
   double begin = page.chained && now - page.chain_end_ms <= carry_ms ? page.chain_end_ms : now;
   double deadline = begin + ms;
   page.chained = true;
   page.chain_end_ms = deadline;
-  wait_until(now, deadline);
+  bool drew = present();
+  if (page.at_once || !drew) publish();
+  wait_until(now_ms(), deadline);
   page.moment_ms = now_ms();
 }
 
@@ -498,14 +505,18 @@ void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
 
 void cursor(bool visible) { page_cursor(visible ? 1 : 0); }
 
-// Every event goes to the console with ?trace; a message waits to be heard
-// until it is whole: when the next one begins or the loop runs again.
+// Every event goes to the console with ?trace. A message waits to be heard
+// until it is whole (see delay()), or the next one begins, or the loop runs
+// again.
 void traced(const char *line, const char *message) {
   if (page.tracing) page_trace(line);
   if (message == nullptr) return;
   publish();
   std::snprintf(page.pending, sizeof page.pending, "%s", message);
   page.has_pending = true;
+  // The line is "<ms> <effect> "<text>"".
+  const char *effect = std::strchr(line, ' ');
+  page.at_once = effect != nullptr && std::strncmp(effect + 1, "message ", 8) == 0;
 }
 
 }  // namespace

@@ -225,15 +225,16 @@ var quaffomatPage = {
     return !!e && e.tagName == 'BUTTON';
   },
 
-  // The live region: the text of each message once it is fully shown.
+  // The live region: the text of each message once it is fully shown, added
+  // as a node of its own, so that a message shown twice is heard twice and
+  // none is taken away before a screen reader has seen it; the last few stay.
   say: function (text) {
     var spoken = document.getElementById('spoken');
     if (!spoken) return;
-    // A new node each time, so that a message shown twice is heard twice.
     var p = document.createElement('p');
     p.textContent = text;
-    spoken.textContent = '';
     spoken.appendChild(p);
+    while (spoken.childNodes.length > 3) spoken.removeChild(spoken.firstChild);
   },
 
   // Resolves after ms milliseconds, or sooner with wakeable when endsleep()
