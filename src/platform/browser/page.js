@@ -124,34 +124,41 @@ var quaffomatPage = {
   },
 
   // The canvas at the largest whole multiple of its pixels (in the screen's
-  // own pixels) that fits the page with the lines below it, as wide as the
-  // canvas; on a page too small for the canvas at its own size, as large as
-  // fits. The shape never changes.
+  // own pixels, at least one CSS pixel each) at which the page does not
+  // scroll, with the lines below it laid out as wide as the canvas; on a page
+  // too small for that, the largest size at which it does not scroll, in the
+  // same shape.
   fit: function () {
+    var canvas = this.canvas, width = this.width, height = this.height;
+    var root = document.documentElement;
     var below = ['help', 'problem'].map(function (id) { return document.getElementById(id); })
                     .filter(function (e) { return e && !e.hidden; });
     var ratio = window.devicePixelRatio || 1;
-    var roomw = document.documentElement.clientWidth - 16;
-    // The height left for the canvas once the lines below it are as wide as it.
-    var roomh = function (cssw) {
-      var h = window.innerHeight - 32;
+    var roomw = root.clientWidth - 16;  // the body's padding
+    // Lays the page out with the canvas cssw CSS pixels wide; true when
+    // nothing scrolls.
+    var fits = function (cssw) {
+      canvas.style.width = cssw + 'px';
+      canvas.style.height = cssw * height / width + 'px';
       below.forEach(function (e) {
-        e.style.maxWidth = Math.max(cssw, 320) + 'px';
-        h -= e.getBoundingClientRect().height;
+        e.style.maxWidth = Math.max(cssw, Math.min(320, roomw)) + 'px';
       });
-      return h;
+      return root.scrollHeight <= root.clientHeight && root.scrollWidth <= root.clientWidth;
     };
-    var scale = 0;
-    for (var whole = Math.floor(roomw * ratio / this.width); whole >= ratio && !scale; whole--) {
-      if (this.height * whole / ratio <= roomh(this.width * whole / ratio)) scale = whole / ratio;
+    for (var whole = Math.floor(roomw * ratio / width); whole >= ratio; whole--) {
+      if (fits(width * whole / ratio)) return;
     }
-    if (!scale) {
-      var w = Math.min(roomw, this.width);
-      scale = Math.max(Math.min(w / this.width, roomh(w) / this.height), 0.1);
-      roomh(this.width * scale);
+    // Smaller than its own size: the canvas gives up what overflows, the
+    // lines below wrap again at its new width, and so on until nothing
+    // scrolls. Widths are whole multiples of 4 CSS pixels, so heights are
+    // whole too.
+    var w = Math.floor(Math.min(width, roomw) / 4) * 4;
+    for (var tries = 0; tries < 40 && w > 64 && !fits(w); tries++) {
+      var overw = root.scrollWidth - root.clientWidth;
+      var overh = root.scrollHeight - root.clientHeight;
+      w = Math.floor(Math.min(w - 4, w - overw, w - overh * width / height) / 4) * 4;
     }
-    this.canvas.style.width = this.width * scale + 'px';
-    this.canvas.style.height = this.height * scale + 'px';
+    if (w <= 64) fits(64);
   },
 
   // The screen pixel under a point of the page, as x * 65536 + y; off the
@@ -328,6 +335,7 @@ var quaffomatPage = {
     if (!p) return;
     p.textContent = text;
     p.hidden = false;
+    if (this.canvas) this.fit();
   },
 
   // The screen has closed: the canvas dims.
