@@ -186,8 +186,9 @@ export async function launch({chromium, width, height}) {
     };
     const keyCodes = {Enter: 13, Escape: 27, Backspace: 8, ArrowUp: 38, ArrowDown: 40};
     // A trusted key press and release (key as KeyboardEvent.key names it),
-    // with `repeats` repeated presses while it is held.
-    const key = async (name, {ctrl = false, repeats = 0} = {}) => {
+    // with `repeats` repeated presses while it is held; while it is held,
+    // during(), when given, runs.
+    const key = async (name, {ctrl = false, repeats = 0, during = null} = {}) => {
       const letter = name.length === 1;
       const code = letter ? (/[0-9]/.test(name) ? 'Digit' + name : 'Key' + name.toUpperCase())
                           : name;
@@ -198,6 +199,7 @@ export async function launch({chromium, width, height}) {
       await call('Input.dispatchKeyEvent', down);
       for (let i = 0; i < repeats; i++)
         await call('Input.dispatchKeyEvent', {...down, autoRepeat: true});
+      if (during) await during();
       await call('Input.dispatchKeyEvent', {type: 'keyUp', ...base});
     };
     const navigate = async (url) => {
