@@ -13,9 +13,10 @@ const browser = await launch({chromium: findChromium(), width: 700, height: 640}
 try {
   const page = await browser.page();
   await page.navigate(server.url);
-  const spoken = (text) => `document.getElementById('spoken').textContent === ${JSON.stringify(text)}`;
-  await page.waitFor(`/^Ready To Vend/.test(document.getElementById('spoken').textContent)`,
-                     'the ready message');
+  // The live region's newest message.
+  const said = `(document.getElementById('spoken').lastChild || {}).textContent`;
+  const spoken = (text) => `${said} === ${JSON.stringify(text)}`;
+  await page.waitFor(`/^Ready To Vend/.test(${said})`, 'the ready message');
   const centre = async (label) => page.evaluate(`(() => {
       const b = [...document.querySelectorAll('#buttons button')]
                     .find((b) => b.textContent === ${JSON.stringify(label)});
@@ -27,8 +28,7 @@ try {
     await page.waitFor(spoken(then), then);
   }
   await page.click(...await centre('10p'));
-  await page.waitFor(`/^Ready To Vend/.test(document.getElementById('spoken').textContent)`,
-                     'the coffee', 30000);
+  await page.waitFor(`/^Ready To Vend/.test(${said})`, 'the coffee', 30000);
   const shot = await page.call('Page.captureScreenshot', {format: 'png'});
   writeFileSync(out, Buffer.from(shot.data, 'base64'));
 } finally {
