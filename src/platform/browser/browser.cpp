@@ -217,9 +217,8 @@ double local_less_steady() {
 
 // The next moment after ms at which the clock shows a new second.
 double next_second(double ms) {
-  double into = std::fmod(local_less_steady() + ms, 1000.0);
-  if (into < 0) into += 1000;
-  return ms + 1000 - into;
+  double local = local_less_steady() + ms;
+  return ms + 1000 - (local - std::floor(local / 1000) * 1000);
 }
 
 // The live region hears the message on the display: it is whole by now.
