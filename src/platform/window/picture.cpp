@@ -1,7 +1,14 @@
 // The screen shown in the window through SDL's window surface: a present
 // scales the rows the drawing changed into the window's pixels and sends
-// just those rectangles to the display.
+// just those rectangles to the display. On X11 they are sent by a thread of
+// their own, so that however long the display takes over them the machine
+// goes on meanwhile; the window's pixels are not touched again until they
+// have gone.
 #include "platform/window/picture.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/window/scale.h"
@@ -10,8 +17,23 @@ namespace plat::detail {
 
 namespace {
 
-// More rectangles than this in one present are sent in several calls.
-constexpr int max_rects = 64;
+// Every run of changed rows is one rectangle: at most one every other row.
+constexpr int max_rects = screen_height / 2 + 1;
+
+// The thread that sends the window's pixels to the display, and what it was
+// given to send.
+struct sender {
+  std::thread thread;
+  std::mutex lock;
+  std::condition_variable woken;  // something to send, or the end
+  std::condition_variable done;   // what was given has gone
+  bool busy = false;              // given, not yet sent
+  bool stopping = false;
+  bool whole = false;    // the whole window, not just the rectangles
+  bool sent = true;      // how the last sending went
+  bool awaited = false;  // the window waits to hear that it has gone
+  uint32_t event = 0;    // pushed then
+};
 
 struct picture_state {
   SDL_Window *window = nullptr;
@@ -25,6 +47,8 @@ struct picture_state {
   SDL_Surface *shadow = nullptr;
   SDL_Rect rects[max_rects];
   int nrects = 0;
+  bool apart = false;  // sent by the sender
+  sender out;
 };
 
 picture_state pic;
@@ -40,25 +64,78 @@ bool plain_rgb32(const SDL_Surface *s) {
   return f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
 }
 
-// Sends the rectangles gathered so far.
-bool flush_rects(SDL_Surface *target) {
-  if (pic.nrects == 0) return true;
-  if (pic.shadow != nullptr) {
-    for (int i = 0; i < pic.nrects; i++) {
-      SDL_Rect r = pic.rects[i];
-      SDL_BlitSurface(pic.shadow, &r, target, &r);
-    }
-  }
-  int status = SDL_UpdateWindowSurfaceRects(pic.window, pic.rects, pic.nrects);
+// Sends what is gathered: the rectangles, or the whole window.
+bool send(bool whole) {
+  if (whole) pic.nrects = 0;
+  bool shown = whole ? SDL_UpdateWindowSurface(pic.window) == 0
+               : pic.nrects == 0
+                   ? true
+                   : SDL_UpdateWindowSurfaceRects(pic.window, pic.rects, pic.nrects) == 0;
   pic.nrects = 0;
-  return status == 0;
+  return shown;
 }
 
-bool add_rect(SDL_Surface *target, pixel_rect r) {
-  if (r.w <= 0 || r.h <= 0) return true;
-  if (pic.nrects == max_rects && !flush_rects(target)) return false;
-  pic.rects[pic.nrects++] = {r.x, r.y, r.w, r.h};
-  return true;
+void send_apart() {
+  std::unique_lock<std::mutex> hold(pic.out.lock);
+  for (;;) {
+    pic.out.woken.wait(hold, [] { return pic.out.busy || pic.out.stopping; });
+    if (!pic.out.busy) return;
+    bool whole = pic.out.whole;
+    hold.unlock();
+    bool shown = send(whole);
+    hold.lock();
+    pic.out.sent = shown;
+    pic.out.busy = false;
+    pic.out.done.notify_all();
+    if (pic.out.awaited) {
+      pic.out.awaited = false;
+      SDL_Event e{};
+      e.type = pic.out.event;
+      SDL_PushEvent(&e);
+    }
+  }
+}
+
+// Returns once what was given to the sender has gone; false when it could
+// not be shown.
+bool wait_sent() {
+  if (!pic.apart) return true;
+  std::unique_lock<std::mutex> hold(pic.out.lock);
+  pic.out.done.wait(hold, [] { return !pic.out.busy; });
+  bool sent = pic.out.sent;
+  pic.out.sent = true;
+  return sent;
+}
+
+void start_sender() {
+  pic.apart = false;
+  // X11's own window pixels may be sent from any thread; elsewhere SDL may
+  // send them through a renderer that belongs to this one.
+  const char *driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return;
+  uint32_t event = SDL_RegisterEvents(1);
+  if (event == static_cast<uint32_t>(-1)) return;
+  pic.out.event = event;
+  pic.out.busy = pic.out.stopping = pic.out.awaited = false;
+  pic.out.sent = true;
+  pic.out.thread = std::thread(send_apart);
+  pic.apart = true;
+}
+
+void stop_sender() {
+  if (!pic.apart) return;
+  {
+    std::lock_guard<std::mutex> hold(pic.out.lock);
+    pic.out.stopping = true;
+    pic.out.woken.notify_one();
+  }
+  // What it was given goes first.
+  pic.out.thread.join();
+  pic.apart = false;
+}
+
+void add_rect(pixel_rect r) {
+  if (r.w > 0 && r.h > 0 && pic.nrects < max_rects) pic.rects[pic.nrects++] = {r.x, r.y, r.w, r.h};
 }
 
 }  // namespace
@@ -75,10 +152,12 @@ bool picture_open(SDL_Window *window, bool sharp) {
   if (surface == nullptr) return false;
   plan_scaling(&pic.plan, surface->w, surface->h, sharp);
   pic.planned = true;
+  start_sender();
   return true;
 }
 
 void picture_close() {
+  stop_sender();
   free_shadow();
   pic.window = nullptr;
 }
@@ -92,8 +171,15 @@ bool picture_pending() {
   return pic.resized || pic.exposed || c.top <= c.bottom;
 }
 
+bool picture_sending() {
+  if (!pic.apart) return false;
+  std::lock_guard<std::mutex> hold(pic.out.lock);
+  if (pic.out.busy) pic.out.awaited = true;
+  return pic.out.busy;
+}
+
 bool picture_show() {
-  if (pic.window == nullptr) return false;
+  if (pic.window == nullptr || !wait_sent()) return false;
   SDL_Surface *surface = SDL_GetWindowSurface(pic.window);
   if (surface == nullptr) return false;
   bool whole = pic.resized;
@@ -133,8 +219,8 @@ bool picture_show() {
     scale_block(pic.plan, indices, rgb, layout, 0, screen_width - 1, 0, screen_height - 1, pixels,
                 pitch);
   } else if (c.left == nullptr) {
-    add_rect(target, scale_block(pic.plan, indices, rgb, layout, 0, screen_width - 1, 0,
-                                 screen_height - 1, pixels, pitch));
+    add_rect(scale_block(pic.plan, indices, rgb, layout, 0, screen_width - 1, 0, screen_height - 1,
+                         pixels, pitch));
   } else {
     // Runs of changed rows, each as one rectangle as wide as its widest row.
     int y = c.top;
@@ -149,28 +235,33 @@ bool picture_show() {
         if (c.left[y] < x1) x1 = c.left[y];
         if (c.right[y] > x2) x2 = c.right[y];
       }
-      add_rect(target,
-               scale_block(pic.plan, indices, rgb, layout, x1, x2, first, y, pixels, pitch));
+      add_rect(scale_block(pic.plan, indices, rgb, layout, x1, x2, first, y, pixels, pitch));
       y++;
     }
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   forget_changed_rows();
 
-  bool shown;
-  if (whole || pic.exposed) {
-    pic.nrects = 0;
-    if (pic.shadow != nullptr) SDL_BlitSurface(pic.shadow, nullptr, surface, nullptr);
-    shown = SDL_UpdateWindowSurface(pic.window) == 0;
-  } else {
-    shown = flush_rects(surface);
-  }
+  whole = whole || pic.exposed;
   pic.resized = pic.exposed = false;
-  return shown;
+  if (pic.shadow != nullptr) {
+    if (whole) SDL_BlitSurface(pic.shadow, nullptr, surface, nullptr);
+    for (int i = 0; i < pic.nrects && !whole; i++) {
+      SDL_Rect r = pic.rects[i];
+      SDL_BlitSurface(pic.shadow, &r, surface, &r);
+    }
+  }
+  if (!pic.apart) return send(whole);
+  std::lock_guard<std::mutex> hold(pic.out.lock);
+  pic.out.whole = whole;
+  pic.out.busy = true;
+  pic.out.woken.notify_one();
+  return true;
 }
 
 bool picture_snapshot(std::vector<uint8_t> *rgb, int *width, int *height) {
   if (pic.window == nullptr) return false;
+  wait_sent();
   SDL_Surface *surface = SDL_GetWindowSurface(pic.window);
   if (surface == nullptr) return false;
   scaling plan;

@@ -1,6 +1,6 @@
 // The screen shown in the window: the window's own pixels, scaled from the
 // screen by the program (scale.h), and sent to the display only where the
-// drawing changed them.
+// drawing changed them, on X11 while the machine goes on.
 #pragma once
 
 #include <SDL.h>
@@ -22,7 +22,11 @@ void picture_exposed();
 
 // Whether something drawn, or the window itself, waits to be shown.
 bool picture_pending();
-// Shows it; returns false when the window is no longer there to show it on.
+// Whether the last picture shown is still on its way to the display; once it
+// has gone an event comes, which wakes a wait for events.
+bool picture_sending();
+// Shows it, once the last one has gone; returns false when the window is no
+// longer there to show it on.
 bool picture_show();
 
 // The picture as the window would show it now, at the window's size in

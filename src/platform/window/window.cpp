@@ -294,7 +294,8 @@ void wait_until(int64_t until, bool keep) {
 }
 
 // Shows the picture and the cursor if they changed and the last showing was
-// long enough ago; otherwise returns when it may be shown (0: nothing to show).
+// long enough ago; otherwise returns when it may be shown (0: nothing to
+// show, or not before the last picture has gone, whose event wakes the wait).
 int64_t show(int64_t now) {
   if (gone()) return 0;
   if (win.cursor_wanted != win.cursor_shown) {
@@ -303,6 +304,7 @@ int64_t show(int64_t now) {
   }
   if (!picture_pending()) return 0;
   if (now - win.shown_us < frame_us) return win.shown_us + frame_us;
+  if (picture_sending()) return 0;
   if (!picture_show()) gone();
   win.shown_us = now_us();
   return 0;
