@@ -1,21 +1,30 @@
 // The window's costs and timings on a real display (run_window_bench.sh gives
-// it one under Xvfb), at scales 1 and 2, each printed against its goal:
+// it one under Xvfb), in a window at scales 1 and 2 and on the full screen of
+// a second display, 1600x1200 (2.5 times the screen, the sharp filter), each
+// printed against its goal:
 //
 // - of the real program, clicked with XTest and watched through the X
 //   server's damage reports: the CPU it takes at rest at "Ready" (all its
 //   threads) and its wake-ups, the time from a mouse release to the new
-//   picture on the screen, the idle time-out's 100,000 passes against their
-//   40 s, and the time from SIGTERM, SIGINT or SIGHUP to its end (at rest,
-//   during the power-on scroll, during serving);
+//   picture on the screen, and in the window the idle time-out's 100,000
+//   passes against their 40 s and the time from SIGTERM, SIGINT or SIGHUP to
+//   its end (at rest, during the power-on scroll, during serving);
+// - of the machine's main loop run in this process, clicked the same way: the
+//   time from a mouse release to the machine's dispatch of the button
+//   (stamped as the loop traces it, on the clock both processes share);
 // - of the machine's own animations run in this process on the window: the
 //   power-on scroll, the sugar drop and a whole serving, wall time against the
 //   sum of their pauses and the CPU they take; how long a present takes (from
 //   the first touch of the window's pixels to the return of the call that
-//   sends them, stamped around SDL's calls); and how soon a tone sounds after
-//   the machine asks for it, after a long silence.
+//   sends them, stamped around SDL's calls); how soon a tone sounds after the
+//   machine asks for it, after a long silence; and in the window the scroll
+//   and the sugar drop again with every present made 7 and 20 ms slower, as
+//   on a display far away.
 //
 // Each figure is taken in several rounds; the table gives min, median and
-// max over the rounds.
+// max over the rounds. A figure that could not be taken is NOT MEASURED, with
+// the reason on stderr; the exit status is 1 when a goal is not measured or
+// not met.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -36,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "app/loop.h"
 #include "app/machine.h"
 #include "app/options.h"
 #include "app/startup.h"
@@ -97,12 +107,20 @@ cpu_reading cpu_of(pid_t pid) {
 }
 
 // ---------------------------------------------------------------------------
-// The figures, by name and scale, as the rounds give them.
+// The figures, by name and place ("1", "2": a window at that scale; "full":
+// the full screen), as the rounds give them, and why any could not be taken.
 
 std::map<std::string, std::vector<double>> figures;
+std::map<std::string, std::vector<std::string>> lost;
 
-void note(const std::string &name, int scale, double value) {
-  if (!std::isnan(value)) figures[name + "@" + std::to_string(scale)].push_back(value);
+std::string key(const std::string &name, const std::string &place) { return name + "@" + place; }
+
+void note(const std::string &name, const std::string &place, double value) {
+  if (!std::isnan(value)) figures[key(name, place)].push_back(value);
+}
+
+void lose(const std::string &name, const std::string &place, const std::string &why) {
+  lost[key(name, place)].push_back(why);
 }
 
 // ---------------------------------------------------------------------------
@@ -112,6 +130,8 @@ void note(const std::string &name, int scale, double value) {
 
 std::vector<double> present_ms;
 double present_began = -1;
+// A present made this much slower, as on a display far away.
+double present_sleep_ms = 0;
 
 void present_begins() {
   if (present_began < 0) present_began = now_ms();
@@ -169,11 +189,13 @@ void *__wrap_SDL_GetWindowSurface(void *window) {
   return __real_SDL_GetWindowSurface(window);
 }
 int __wrap_SDL_UpdateWindowSurface(void *window) {
+  if (present_sleep_ms > 0) sleep_ms(present_sleep_ms);
   int r = __real_SDL_UpdateWindowSurface(window);
   present_ends();
   return r;
 }
 int __wrap_SDL_UpdateWindowSurfaceRects(void *window, const void *rects, int n) {
+  if (present_sleep_ms > 0) sleep_ms(present_sleep_ms);
   int r = __real_SDL_UpdateWindowSurfaceRects(window, rects, n);
   present_ends();
   return r;
@@ -197,37 +219,74 @@ uint32_t __wrap_SDL_OpenAudioDevice(const char *device, int capture, const audio
   stamped.callback = stamped_callback;
   return __real_SDL_OpenAudioDevice(device, capture, &stamped, have, changes);
 }
+
+// The main loop's dispatch of a button, stamped as it is traced.
+void __real__ZN4plat12trace_buttonEi(int code);
+void __wrap__ZN4plat12trace_buttonEi(int code) {
+  std::printf("dispatch %d %.4f\n", code, now_ms());
+  std::fflush(stdout);
+  __real__ZN4plat12trace_buttonEi(code);
+}
 }
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// In this process: the machine's animations on the window at one scale. The
-// results go to stdout as "name value" lines for the parent.
+// In this process, as a child: the machine on the window at one place. The
+// results go to stdout as "name value" lines for the parent, and "lost name
+// reason" for a figure that could not be taken.
 
 void say(const char *name, double value) { std::printf("%s %.6f\n", name, value); }
 
 // Runs fn and says its wall time against nominal_ms and the cores it took.
 template <typename F>
-void animation(const char *ratio, const char *cores, double nominal_ms, F fn) {
+void animation(const std::string &ratio, const char *cores, double nominal_ms, F fn) {
   cpu_reading c0 = cpu_of(getpid());
   double t0 = now_ms();
   fn();
   double wall = now_ms() - t0;
   cpu_reading c1 = cpu_of(getpid());
-  say(ratio, wall / nominal_ms);
+  say(ratio.c_str(), wall / nominal_ms);
   if (cores != nullptr) say(cores, (c1.ms - c0.ms) / wall);
 }
 
-int child(int scale) {
+// The window at scale "1" or "2", or the full screen.
+plat::config config_at(const char *place) {
   plat::config cfg;
-  cfg.scale = scale;
+  if (std::strcmp(place, "full") == 0)
+    cfg.fullscreen = true;
+  else
+    cfg.scale = std::atoi(place);
+  return cfg;
+}
+
+// The animations; with slow_ms > 0 only the scroll and the sugar drop, every
+// present slowed by slow_ms.
+int animations(const char *place, double slow_ms) {
+  plat::config cfg = config_at(place);
   if (plat::start(cfg) != 0) return 1;
   uint32_t code = default_operator_code;
   static machine m;
   initmachine(&m, code);
   if (!startmachine(&m)) return 1;
   sleep_ms(300);
+
+  if (slow_ms > 0) {
+    std::string slow = "slow" + std::to_string(static_cast<int>(slow_ms)) + "_";
+    present_sleep_ms = slow_ms;
+    for (int i = 0; i < 3; i++) {
+      animation(slow + "scroll_ratio", nullptr, 1310, [] { matrixscroll("Power On...System OK"); });
+      sleep_ms(100);
+    }
+    for (int i = 0; i < 5; i++) {
+      animation(slow + "sugar_ratio", nullptr, 660, [] { dropsugar(); });
+      sleep_ms(100);
+    }
+    present_sleep_ms = 0;
+    plat::closegraph();
+    plat::finish();
+    return 0;
+  }
 
   present_ms.clear();
   for (int i = 0; i < 3; i++) {
@@ -241,9 +300,13 @@ int child(int scale) {
   // A black coffee with two sugars: 4,535 ms of pauses and 660 a portion.
   animation("serve_ratio", "serve_cores", 4535 + 2 * 660, [] { servedrink(216, 1); });
   std::vector<double> p = present_ms;
-  say("present_median_ms", median(p));
-  say("present_p90_ms", percentile(p, 0.9));
-  say("presents", static_cast<double>(p.size()));
+  if (p.empty()) {
+    std::printf("lost present_median_ms no present was stamped\n");
+    std::printf("lost present_p90_ms no present was stamped\n");
+  } else {
+    say("present_median_ms", median(p));
+    say("present_p90_ms", percentile(p, 0.9));
+  }
 
   // A tone after a long silence, as a key tone comes.
   for (int i = 0; i < 5; i++) {
@@ -253,7 +316,10 @@ int child(int scale) {
     plat::sound(400);
     double t0 = now_ms();
     while (sounded.load() < 0 && now_ms() - t0 < 500) sleep_ms(0.2);
-    if (sounded.load() >= 0) say("onset_ms", sounded.load() - asked.load());
+    if (sounded.load() >= 0)
+      say("onset_ms", sounded.load() - asked.load());
+    else
+      std::printf("lost onset_ms no sound came within 500 ms of the tone\n");
     asked = -1;
     sleep_ms(100);
     plat::nosound();
@@ -263,12 +329,31 @@ int child(int scale) {
   return 0;
 }
 
+// The machine's main loop, as the program runs it, until a signal ends it;
+// each dispatch is stamped on stdout.
+int main_loop(const char *place) {
+  plat::config cfg = config_at(place);
+  static machine m;
+  initmachine(&m, default_operator_code);
+  plat::button_spot spots[AmountOfButtons];
+  buttonspots(spots);
+  cfg.spots = spots;
+  cfg.nspots = AmountOfButtons;
+  cfg.sound_switch = &m.snd;
+  if (plat::start(cfg) != 0) return 1;
+  if (!startmachine(&m)) return 1;
+  while (m.QUIT == 0 && !plat::closed()) runpass(&m);
+  plat::closegraph();
+  return plat::finish();
+}
+
 // ---------------------------------------------------------------------------
-// The real program on the display, watched and clicked as an X client.
+// A program on the display, watched and clicked as an X client.
 
 struct x_client {
   Display *d = nullptr;
   int damage_event = 0;
+  std::string name;  // the display's, for the programs started on it
 };
 
 bool has_name(Display *d, Window w, const char *name) {
@@ -295,35 +380,75 @@ struct program {
   pid_t pid = -1;
   Window window = 0;
   Damage damage = 0;
-  int scale = 1;
-  int root_x = 0, root_y = 0;
+  // Where the picture lies on the root window, and how many of its pixels a
+  // dot of the screen takes.
+  double left = 0, top = 0, factor = 1;
 };
 
-bool launch(x_client *x, program *p, int scale, const char *trace) {
-  std::string bin = std::getenv("QUAFFOMAT_BIN") ? std::getenv("QUAFFOMAT_BIN") : "quaffomat";
-  p->scale = scale;
+// Whether the program has ended already; if so, says how in *why.
+bool ended(program *p, std::string *why) {
+  int status = 0;
+  if (p->pid <= 0 || waitpid(p->pid, &status, WNOHANG) != p->pid) return false;
+  p->pid = -1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+    *why = "it could not be started";
+  else if (WIFEXITED(status))
+    *why = "it ended at once with status " + std::to_string(WEXITSTATUS(status));
+  else
+    *why = "it was ended by signal " + std::to_string(WTERMSIG(status));
+  return true;
+}
+
+// Starts args[0] with args on the display, stdout to out (or nowhere), and
+// waits for its window to show: on the full screen, as large as the display.
+// False, with the reason in *why, when it does not.
+bool launch(x_client *x, program *p, const std::vector<std::string> &args, bool full,
+            const std::string &out, std::string *why) {
   p->pid = fork();
   if (p->pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
+    std::freopen(out.empty() ? "/dev/null" : out.c_str(), "w", stdout);
     std::freopen("/dev/null", "w", stderr);
-    std::string s = std::to_string(scale);
-    execl(bin.c_str(), bin.c_str(), "--scale", s.c_str(), "--trace", trace,
-          static_cast<char *>(nullptr));
+    setenv("DISPLAY", x->name.c_str(), 1);
+    std::vector<char *> argv;
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
     _exit(127);
   }
   Window root = DefaultRootWindow(x->d);
   for (int i = 0; i < 200 && p->window == 0; i++) {
     sleep_ms(50);
+    if (ended(p, why)) return false;
     p->window = find_window(x->d, root, "Quaffomat");
   }
-  if (p->window == 0) return false;
-  XWindowAttributes a;
-  for (int i = 0; i < 100; i++) {
-    if (XGetWindowAttributes(x->d, p->window, &a) != 0 && a.map_state == IsViewable) break;
-    sleep_ms(20);
+  if (p->window == 0) {
+    *why = "its window did not come within 10 s";
+    return false;
+  }
+  XWindowAttributes a{}, r{};
+  XGetWindowAttributes(x->d, root, &r);
+  bool ready = false;
+  for (int i = 0; i < 250 && !ready; i++) {
+    ready = XGetWindowAttributes(x->d, p->window, &a) != 0 && a.map_state == IsViewable &&
+            (!full || (a.width == r.width && a.height == r.height));
+    if (!ready) sleep_ms(20);
+  }
+  if (!ready) {
+    *why = full ? "its window did not fill the screen within 5 s"
+                : "its window did not show within 5 s";
+    return false;
   }
   Window child;
-  XTranslateCoordinates(x->d, p->window, root, 0, 0, &p->root_x, &p->root_y, &child);
+  int rx = 0, ry = 0;
+  XTranslateCoordinates(x->d, p->window, root, 0, 0, &rx, &ry, &child);
+  // The picture as large as fits with the screen's shape, centred.
+  double w = a.width, h = a.height;
+  double pw = w * plat::screen_height >= h * plat::screen_width
+                  ? h * plat::screen_width / plat::screen_height
+                  : w;
+  p->factor = pw / plat::screen_width;
+  p->left = rx + (w - pw) / 2;
+  p->top = ry + (h - p->factor * plat::screen_height) / 2;
   p->damage = XDamageCreate(x->d, p->window, XDamageReportRawRectangles);
   XSync(x->d, False);
   return true;
@@ -353,8 +478,8 @@ void settle(x_client *x, double quiet_ms) {
 }
 
 void pointer_to(x_client *x, const program &p, int sx, int sy) {
-  XTestFakeMotionEvent(x->d, -1, p.root_x + sx * p.scale + p.scale / 2,
-                       p.root_y + sy * p.scale + p.scale / 2, 0);
+  XTestFakeMotionEvent(x->d, -1, static_cast<int>(p.left + (sx + 0.5) * p.factor),
+                       static_cast<int>(p.top + (sy + 0.5) * p.factor), 0);
   XFlush(x->d);
 }
 
@@ -363,10 +488,24 @@ void press(x_client *x, bool down) {
   XFlush(x->d);
 }
 
-// A click on the screen point (sx, sy), held 250 ms; the time from the
-// release to the first damage after it, or -1.
-double click(x_client *x, const program &p, int sx, int sy) {
-  pointer_to(x, p, sx, sy);
+// The centre of the button with that label, as the machine lays them out.
+std::pair<int, int> centre(const char *label) {
+  static plat::button_spot spots[AmountOfButtons];
+  if (spots[0].label == nullptr) buttonspots(spots);
+  for (const plat::button_spot &b : spots)
+    if (std::strcmp(b.label, label) == 0) return {b.x, b.y};
+  std::fprintf(stderr, "no button is labelled %s\n", label);
+  std::exit(1);
+}
+
+// A click on the button, held 250 ms: when it was let go, and the time from
+// then to the first damage after it (-1: none within a second).
+struct click_times {
+  double released, to_picture;
+};
+
+click_times click(x_client *x, const program &p, const char *label) {
+  pointer_to(x, p, centre(label).first, centre(label).second);
   settle(x, 100);
   press(x, true);
   sleep_ms(250);
@@ -375,19 +514,29 @@ double click(x_client *x, const program &p, int sx, int sy) {
   press(x, false);
   double t1 = next_damage(x, 1000);
   settle(x, 300);
-  return t1 < 0 ? -1 : t1 - t0;
+  return {t0, t1 < 0 ? -1 : t1 - t0};
 }
 
-// Sends sig and waits for the program to end: the time it took, and whether
-// its status was 128 + sig.
-double end_with(program *p, int sig, bool *right) {
+// Sends sig and waits up to 5 s for the program to end: the time it took, or
+// NAN with the reason in *why when it did not end, or not with status 128 + sig.
+double end_with(program *p, int sig, std::string *why) {
   double t0 = now_ms();
   kill(p->pid, sig);
   int status = 0;
-  waitpid(p->pid, &status, 0);
+  pid_t got = 0;
+  while ((got = waitpid(p->pid, &status, WNOHANG)) == 0 && now_ms() - t0 < 5000) sleep_ms(0.2);
   double t = now_ms() - t0;
-  *right = WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig;
+  if (got != p->pid) {
+    *why = "it did not end within 5 s";
+    return NAN;
+  }
   p->pid = -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 128 + sig) {
+    *why = WIFEXITED(status) ? "it ended with status " + std::to_string(WEXITSTATUS(status)) +
+                                   ", not " + std::to_string(128 + sig)
+                             : "it was ended by signal " + std::to_string(WTERMSIG(status));
+    return NAN;
+  }
   return t;
 }
 
@@ -399,16 +548,6 @@ void stop(x_client *x, program *p) {
     waitpid(p->pid, nullptr, 0);
   }
   *p = program{};
-}
-
-// The centre of the button with that label, as the machine lays them out.
-std::pair<int, int> centre(const char *label) {
-  static plat::button_spot spots[AmountOfButtons];
-  if (spots[0].label == nullptr) buttonspots(spots);
-  for (const plat::button_spot &b : spots)
-    if (std::strcmp(b.label, label) == 0) return {b.x, b.y};
-  std::fprintf(stderr, "no button is labelled %s\n", label);
-  std::exit(1);
 }
 
 // From the last Cancel in the trace to the ready message the time-out
@@ -433,148 +572,326 @@ double timeout_ms(const std::string &trace) {
   return timeout - cancel;
 }
 
-void program_round(x_client *x, int scale, const std::string &work) {
-  std::string trace = work + "/trace.txt";
+// The real program's figures, in a window and on the full screen.
+const std::vector<std::string> window_figures = {
+    "idle_cpu_percent", "idle_wakeups_per_s",  "release_to_picture_ms", "sigterm_at_rest_ms",
+    "timeout_ratio",    "sigint_in_scroll_ms", "sighup_in_serving_ms"};
+const std::vector<std::string> full_figures = {"idle_cpu_percent", "idle_wakeups_per_s",
+                                               "release_to_picture_ms"};
+
+// A signal's end of the run, noted as name.
+void note_end(program *p, int sig, const char *name, const std::string &place) {
+  std::string why;
+  double ms = end_with(p, sig, &why);
+  if (std::isnan(ms))
+    lose(name, place, why);
+  else
+    note(name, place, ms);
+}
+
+std::vector<std::string> program_args(const std::string &bin, const std::string &place,
+                                      const std::string &trace) {
+  if (place == "full") return {bin, "--fullscreen", "--trace", trace};
+  return {bin, "--scale", place, "--trace", trace};
+}
+
+// The real program: at rest, then clicks; in a window also the time-out and
+// the signals.
+void program_round(x_client *x, const std::string &place, const std::string &work) {
+  const char *from_env = std::getenv("QUAFFOMAT_BIN");
+  std::string bin = from_env != nullptr ? from_env : "quaffomat";
+  std::string trace = work + "/trace.txt", why;
+  bool full = place == "full";
   program p;
-  // At rest, then clicks, then the end at rest.
-  if (launch(x, &p, scale, trace.c_str())) {
-    sleep_ms(4000);  // the power-on scroll and its pause
-    settle(x, 200);
-    cpu_reading c0 = cpu_of(p.pid);
-    double t0 = now_ms();
-    sleep_ms(10000);
-    cpu_reading c1 = cpu_of(p.pid);
-    double wall = now_ms() - t0;
-    note("idle_cpu_percent", scale, 100 * (c1.ms - c0.ms) / wall);
-    note("idle_wakeups_per_s", scale, (c1.wakeups - c0.wakeups) * 1000 / wall);
-    std::vector<double> latency;
-    for (int i = 0; i < 10; i++) {
-      for (auto [bx, by] : {centre("1"), centre("Cancel")}) {
-        double ms = click(x, p, bx, by);
-        if (ms >= 0) latency.push_back(ms);
-      }
-    }
-    note("release_to_picture_ms", scale, median(latency));
-    // The last Cancel starts the idle counter: 100,000 passes later, 40 s
-    // if every pass is counted, the ready message comes back by itself.
-    sleep_ms(41000);
-    bool right = false;
-    note("sigterm_at_rest_ms", scale, end_with(&p, SIGTERM, &right));
-    if (!right) std::fprintf(stderr, "SIGTERM at rest: not status 143\n");
-    note("timeout_ratio", scale, timeout_ms(trace) / 40000);
+  if (!launch(x, &p, program_args(bin, place, trace), full, "", &why)) {
+    for (const std::string &name : full ? full_figures : window_figures)
+      lose(name, place, bin + ": " + why);
+    stop(x, &p);
+    return;
   }
+  sleep_ms(4000);  // the power-on scroll and its pause
+  settle(x, 200);
+  cpu_reading c0 = cpu_of(p.pid);
+  double t0 = now_ms();
+  sleep_ms(10000);
+  cpu_reading c1 = cpu_of(p.pid);
+  double wall = now_ms() - t0;
+  note("idle_cpu_percent", place, 100 * (c1.ms - c0.ms) / wall);
+  note("idle_wakeups_per_s", place, (c1.wakeups - c0.wakeups) * 1000 / wall);
+  std::vector<double> latency;
+  int missed = 0;
+  for (int i = 0; i < 10; i++) {
+    for (const char *label : {"1", "Cancel"}) {
+      double ms = click(x, p, label).to_picture;
+      if (ms >= 0)
+        latency.push_back(ms);
+      else
+        missed++;
+    }
+  }
+  if (missed > 0)
+    lose("release_to_picture_ms", place,
+         std::to_string(missed) + " of 20 clicks drew nothing within 1 s");
+  else
+    note("release_to_picture_ms", place, median(latency));
+  if (full) {
+    stop(x, &p);
+    return;
+  }
+  // The last Cancel starts the idle counter: 100,000 passes later, 40 s
+  // if every pass is counted, the ready message comes back by itself.
+  sleep_ms(41000);
+  note_end(&p, SIGTERM, "sigterm_at_rest_ms", place);
+  double t = timeout_ms(trace);
+  if (std::isnan(t))
+    lose("timeout_ratio", place,
+         "the trace has no Cancel followed by the time-out's ready message");
+  else
+    note("timeout_ratio", place, t / 40000);
   stop(x, &p);
+
   // During the power-on scroll.
-  if (launch(x, &p, scale, trace.c_str())) {
+  if (launch(x, &p, program_args(bin, place, trace), false, "", &why)) {
     sleep_ms(700);
-    bool right = false;
-    note("sigint_in_scroll_ms", scale, end_with(&p, SIGINT, &right));
-    if (!right) std::fprintf(stderr, "SIGINT in the scroll: not status 130\n");
+    note_end(&p, SIGINT, "sigint_in_scroll_ms", place);
+  } else {
+    lose("sigint_in_scroll_ms", place, bin + ": " + why);
   }
   stop(x, &p);
   // During serving: a tea with milk for 20p and 10p, the signal 3 s in.
-  if (launch(x, &p, scale, trace.c_str())) {
+  if (launch(x, &p, program_args(bin, place, trace), false, "", &why)) {
     sleep_ms(4000);
-    for (const char *label : {"1", "0", "0"})
-      click(x, p, centre(label).first, centre(label).second);
+    for (const char *label : {"1", "0", "0"}) click(x, p, label);
     sleep_ms(1800);  // the price is wiped in
-    for (const char *label : {"20p", "10p"}) click(x, p, centre(label).first, centre(label).second);
+    for (const char *label : {"20p", "10p"}) click(x, p, label);
     sleep_ms(3000);
-    bool right = false;
-    note("sighup_in_serving_ms", scale, end_with(&p, SIGHUP, &right));
-    if (!right) std::fprintf(stderr, "SIGHUP in serving: not status 129\n");
+    note_end(&p, SIGHUP, "sighup_in_serving_ms", place);
+  } else {
+    lose("sighup_in_serving_ms", place, bin + ": " + why);
   }
   stop(x, &p);
 }
 
-// This program again, as the child that runs the animations in its window.
-void child_round(const char *self, int scale, const std::string &work) {
+// The machine's main loop in this program again, clicked: from each release
+// to the dispatch it stamped.
+void dispatch_round(x_client *x, const char *self, const std::string &place,
+                    const std::string &work) {
+  const char *name = "release_to_dispatch_ms";
+  std::string out = work + "/dispatch.txt", why;
+  program p;
+  if (!launch(x, &p, {self, "--loop", place}, place == "full", out, &why)) {
+    lose(name, place, std::string("the main loop: ") + why);
+    stop(x, &p);
+    return;
+  }
+  sleep_ms(4000);
+  settle(x, 200);
+  std::vector<double> released;
+  for (int i = 0; i < 10; i++)
+    for (const char *label : {"1", "Cancel"}) released.push_back(click(x, p, label).released);
+  std::string ending;
+  if (std::isnan(end_with(&p, SIGTERM, &ending))) lose(name, place, "the main loop: " + ending);
+  stop(x, &p);
+  std::vector<double> stamps;
+  if (FILE *f = std::fopen(out.c_str(), "r")) {
+    int code = 0;
+    double at = 0;
+    while (std::fscanf(f, "dispatch %d %lf\n", &code, &at) == 2) stamps.push_back(at);
+    std::fclose(f);
+  }
+  // Each release's dispatch is the first stamp after it, before the next one.
+  std::vector<double> latency;
+  for (size_t i = 0; i < released.size(); i++) {
+    double next = i + 1 < released.size() ? released[i + 1] : INFINITY;
+    auto at = std::lower_bound(stamps.begin(), stamps.end(), released[i]);
+    if (at != stamps.end() && *at < next) latency.push_back(*at - released[i]);
+  }
+  if (latency.size() != released.size())
+    lose(name, place,
+         std::to_string(released.size() - latency.size()) + " of " +
+             std::to_string(released.size()) + " clicks were not dispatched");
+  else
+    note(name, place, median(latency));
+}
+
+// This program again, as the child that runs the animations in its window:
+// all of them, or with slow_ms the slowed presents' round.
+void child_round(x_client *x, const char *self, const std::string &place, double slow_ms,
+                 const std::vector<std::string> &names, const std::string &work) {
   std::string out = work + "/child.txt", err = work + "/child.err";
+  std::string slow = std::to_string(static_cast<int>(slow_ms));
   pid_t pid = fork();
   if (pid == 0) {
     std::freopen(out.c_str(), "w", stdout);
     std::freopen(err.c_str(), "w", stderr);
-    std::string s = std::to_string(scale);
-    execl(self, self, "--child", s.c_str(), static_cast<char *>(nullptr));
+    setenv("DISPLAY", x->name.c_str(), 1);
+    execl(self, self, "--child", place.c_str(), slow.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  FILE *f = std::fopen(out.c_str(), "r");
-  if (f == nullptr) return;
-  char name[64];
-  double value;
-  while (std::fscanf(f, "%63s %lf", name, &value) == 2) note(name, scale, value);
-  std::fclose(f);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    std::fprintf(stderr, "the animations at scale %d did not run (see %s)\n", scale, err.c_str());
+  std::map<std::string, bool> came;
+  if (FILE *f = std::fopen(out.c_str(), "r")) {
+    char line[256], name[64];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      double value = 0;
+      int at = 0;
+      if (std::sscanf(line, "lost %63s %n", name, &at) == 1) {
+        std::string why = line + at;
+        if (!why.empty() && why.back() == '\n') why.pop_back();
+        lose(name, place, why);
+        came[name] = true;
+      } else if (std::sscanf(line, "%63s %lf", name, &value) == 2) {
+        note(name, place, value);
+        came[name] = true;
+      }
+    }
+    std::fclose(f);
+  }
+  std::string why;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    why = "the animations did not run";
+    if (FILE *f = std::fopen(err.c_str(), "r")) {
+      char line[256];
+      if (std::fgets(line, sizeof line, f) != nullptr) {
+        why += ": ";
+        why += line;
+        if (why.back() == '\n') why.pop_back();
+      }
+      std::fclose(f);
+    }
+  }
+  for (const std::string &name : names)
+    if (!came[name]) lose(name, place, why.empty() ? "the animations did not say it" : why);
 }
 
 struct goal {
   const char *name, *what;
   double limit;  // at most; NAN for a figure without a goal
+  bool window_only;
 };
 
 const goal goals[] = {
-    {"idle_cpu_percent", "idle CPU at \"Ready\", % of a core", 0.2},
-    {"idle_wakeups_per_s", "  wake-ups a second at rest", NAN},
-    {"scroll_cores", "CPU during the power-on scroll, cores", 0.15},
-    {"serve_cores", "CPU during serving, cores", NAN},
-    {"sugar_ratio", "sugar drop, wall / nominal (660 ms)", 1.01},
-    {"scroll_ratio", "scroll, wall / nominal (1,310 ms)", 1.01},
-    {"serve_ratio", "serving, wall / nominal (5,855 ms)", 1.02},
-    {"timeout_ratio", "idle time-out, wall / 100,000 passes (40 s)", 1.02},
-    {"present_median_ms", "present, median ms", 1.0},
-    {"present_p90_ms", "present, p90 ms", 2.0},
-    {"release_to_picture_ms", "mouse release -> new picture, median ms", 5.0},
-    {"sigterm_at_rest_ms", "SIGTERM at rest -> end, ms", 200},
-    {"sigint_in_scroll_ms", "SIGINT in the scroll -> end, ms", 200},
-    {"sighup_in_serving_ms", "SIGHUP in serving -> end, ms", 200},
-    {"onset_ms", "tone onset after silence, ms", NAN},
+    {"idle_cpu_percent", "idle CPU at \"Ready\", % of a core", 0.2, false},
+    {"idle_wakeups_per_s", "  wake-ups a second at rest", NAN, false},
+    {"scroll_cores", "CPU during the power-on scroll, cores", 0.15, false},
+    {"serve_cores", "CPU during serving, cores", NAN, false},
+    {"sugar_ratio", "sugar drop, wall / nominal (660 ms)", 1.01, false},
+    {"slow7_sugar_ratio", "  the same, every present 7 ms slower", 1.01, true},
+    {"slow20_sugar_ratio", "  the same, every present 20 ms slower", 1.01, true},
+    {"scroll_ratio", "scroll, wall / nominal (1,310 ms)", 1.01, false},
+    {"slow7_scroll_ratio", "  the same, every present 7 ms slower", 1.01, true},
+    {"slow20_scroll_ratio", "  the same, every present 20 ms slower", 1.01, true},
+    {"serve_ratio", "serving, wall / nominal (5,855 ms)", 1.02, false},
+    {"timeout_ratio", "idle time-out, wall / 100,000 passes (40 s)", 1.02, true},
+    {"present_median_ms", "present, median ms", 1.0, false},
+    {"present_p90_ms", "present, p90 ms", 2.0, false},
+    {"release_to_picture_ms", "mouse release -> new picture, median ms", 5.0, false},
+    {"release_to_dispatch_ms", "mouse release -> dispatch, median ms", 2.9, false},
+    {"sigterm_at_rest_ms", "SIGTERM at rest -> end, ms", 200, true},
+    {"sigint_in_scroll_ms", "SIGINT in the scroll -> end, ms", 200, true},
+    {"sighup_in_serving_ms", "SIGHUP in serving -> end, ms", 200, true},
+    {"onset_ms", "tone onset after silence, ms", NAN, false},
 };
+
+bool open_display(x_client *x, const char *name) {
+  x->d = XOpenDisplay(name);
+  int damage_error = 0, test_event, test_error, major, minor;
+  if (x->d == nullptr || !XDamageQueryExtension(x->d, &x->damage_event, &damage_error) ||
+      !XTestQueryExtension(x->d, &test_event, &test_error, &major, &minor))
+    return false;
+  x->name = DisplayString(x->d);
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(std::atoi(argv[2]));
+  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
+    return animations(argv[2], argc > 3 ? std::atof(argv[3]) : 0);
+  if (argc == 3 && std::strcmp(argv[1], "--loop") == 0) return main_loop(argv[2]);
   int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
   if (rounds < 1) rounds = 1;
-  x_client x;
-  x.d = XOpenDisplay(nullptr);
-  int damage_error = 0, test_event, test_error, major, minor;
-  if (x.d == nullptr || !XDamageQueryExtension(x.d, &x.damage_event, &damage_error) ||
-      !XTestQueryExtension(x.d, &test_event, &test_error, &major, &minor)) {
+  XSetErrorHandler(ignore_errors);
+  x_client window, full;
+  if (!open_display(&window, nullptr)) {
     std::fprintf(stderr, "window_bench: needs an X display with DAMAGE and XTEST\n");
     return 1;
   }
-  XSetErrorHandler(ignore_errors);
+  // The full screen on a display of its own, with a window manager.
+  const char *full_display = std::getenv("WINDOW_BENCH_FULL_DISPLAY");
+  bool has_full = full_display != nullptr && open_display(&full, full_display);
+  if (!has_full)
+    lose("", "full",
+         full_display == nullptr ? "WINDOW_BENCH_FULL_DISPLAY names no display for the full screen"
+                                 : std::string("cannot open the display ") + full_display);
   char dir[] = "/tmp/window-bench-XXXXXX";
   std::string work = mkdtemp(dir);
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::vector<std::string> animated = {"scroll_ratio",   "scroll_cores", "sugar_ratio",
+                                             "serve_ratio",    "serve_cores",  "present_median_ms",
+                                             "present_p90_ms", "onset_ms"};
+  std::vector<std::string> places = {"1", "2"};
+  if (has_full) places.push_back("full");
   for (int r = 0; r < rounds; r++) {
-    for (int scale : {1, 2}) {
-      std::fprintf(stderr, "round %d of %d, scale %d\n", r + 1, rounds, scale);
-      child_round(self.c_str(), scale, work);
-      program_round(&x, scale, work);
+    for (const std::string &place : places) {
+      std::fprintf(stderr, "round %d of %d, %s\n", r + 1, rounds,
+                   place == "full" ? "full screen" : ("scale " + place).c_str());
+      x_client *x = place == "full" ? &full : &window;
+      child_round(x, self.c_str(), place, 0, animated, work);
+      if (place != "full") {
+        for (int slow : {7, 20}) {
+          std::string s = "slow" + std::to_string(slow) + "_";
+          child_round(x, self.c_str(), place, slow, {s + "scroll_ratio", s + "sugar_ratio"}, work);
+        }
+      }
+      program_round(x, place, work);
+      dispatch_round(x, self.c_str(), place, work);
     }
   }
-  std::printf("%-44s %5s %9s %9s %9s %8s\n", "figure", "scale", "min", "median", "max", "goal");
+
+  std::printf("%-44s %5s %9s %9s %9s %8s\n", "figure", "at", "min", "median", "max", "goal");
+  bool all_met = true;
   for (const goal &g : goals) {
-    for (int scale : {1, 2}) {
-      auto it = figures.find(std::string(g.name) + "@" + std::to_string(scale));
-      if (it == figures.end()) continue;
-      const std::vector<double> &v = it->second;
-      double lo = *std::min_element(v.begin(), v.end()), hi = *std::max_element(v.begin(), v.end());
-      double mid = median(v);
-      std::printf("%-44s %5d %9.3f %9.3f %9.3f", g.what, scale, lo, mid, hi);
-      if (std::isnan(g.limit))
+    for (const char *place : {"1", "2", "full"}) {
+      bool on_full = std::strcmp(place, "full") == 0;
+      if (g.window_only && on_full) continue;
+      std::string k = key(g.name, place);
+      auto it = figures.find(k);
+      std::printf("%-44s %5s", g.what, place);
+      if (it != figures.end()) {
+        const std::vector<double> &v = it->second;
+        std::printf(" %9.3f %9.3f %9.3f", *std::min_element(v.begin(), v.end()), median(v),
+                    *std::max_element(v.begin(), v.end()));
+      } else {
+        std::printf(" %9s %9s %9s", "-", "-", "-");
+      }
+      std::string limit = std::isnan(g.limit) ? "" : "<= " + std::to_string(g.limit).substr(0, 5);
+      if (it == figures.end() || lost.count(k) != 0) {
+        // Not taken, or not in every round.
+        std::printf(" %8s NOT MEASURED\n", limit.c_str());
+        if (!std::isnan(g.limit)) all_met = false;
+        std::vector<std::string> why = lost.count(k) != 0 ? lost[k] : lost[key("", place)];
+        if (why.empty()) why.push_back("no value came");
+        std::sort(why.begin(), why.end());
+        why.erase(std::unique(why.begin(), why.end()), why.end());
+        for (const std::string &w : why)
+          std::fprintf(stderr, "NOT MEASURED: %s at %s: %s\n", g.what,
+                       on_full ? "the full screen" : (std::string("scale ") + place).c_str(),
+                       w.c_str());
+        continue;
+      }
+      if (std::isnan(g.limit)) {
         std::printf("\n");
-      else
-        std::printf(" %8s %s\n", ("<= " + std::to_string(g.limit).substr(0, 5)).c_str(),
-                    mid <= g.limit ? "met" : "NOT MET");
+        continue;
+      }
+      bool met = median(it->second) <= g.limit;
+      all_met = all_met && met;
+      std::printf(" %8s %s\n", limit.c_str(), met ? "met" : "NOT MET");
     }
   }
   std::filesystem::remove_all(work);
-  XCloseDisplay(x.d);
-  return 0;
+  XCloseDisplay(window.d);
+  if (has_full) XCloseDisplay(full.d);
+  return all_met ? 0 : 1;
 }
