@@ -336,10 +336,7 @@ int main_loop(const char *place) {
   static machine m;
   initmachine(&m, default_operator_code);
   plat::button_spot spots[AmountOfButtons];
-  buttonspots(spots);
-  cfg.spots = spots;
-  cfg.nspots = AmountOfButtons;
-  cfg.sound_switch = &m.snd;
+  describemachine(&cfg, spots, &m);
   if (plat::start(cfg) != 0) return 1;
   if (!startmachine(&m)) return 1;
   while (m.QUIT == 0 && !plat::closed()) runpass(&m);

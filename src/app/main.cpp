@@ -59,10 +59,7 @@ int main(int argc, char **argv) {
   initmachine(&m, code);
 
   plat::button_spot spots[AmountOfButtons];
-  buttonspots(spots);
-  cfg.spots = spots;
-  cfg.nspots = AmountOfButtons;
-  cfg.sound_switch = &m.snd;
+  describemachine(&cfg, spots, &m);
   int status = plat::start(cfg);
   if (status != 0) return status;
 

@@ -45,6 +45,13 @@ void buttonspots(plat::button_spot *spots) {
   }
 }
 
+void describemachine(plat::config *cfg, plat::button_spot *spots, const machine *m) {
+  buttonspots(spots);
+  cfg->spots = spots;
+  cfg->nspots = AmountOfButtons;
+  if (m != nullptr) cfg->sound_switch = &m->snd;
+}
+
 bool startmachine(machine *m) {
   int driver = 9, mode = 2;
   plat::initgraph(&driver, &mode, "");

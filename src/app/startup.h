@@ -10,6 +10,11 @@
 // backend that works them by keys.
 void buttonspots(plat::button_spot *spots);
 
+// Tells the platform's configuration what it needs of the machine: its
+// buttons, written into spots (AmountOfButtons entries, kept for the whole
+// run), and, when m is given, the sound switch the On/Off key reads.
+void describemachine(plat::config *cfg, plat::button_spot *spots, const machine *m);
+
 // Opens the screen, recolours six colour indices, resets the mouse, builds
 // and draws the buttons, paints the front panel and the menu board, shows the
 // cursor and scrolls the power-on message. False when no mouse driver

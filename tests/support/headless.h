@@ -29,7 +29,6 @@ struct headless_setup {
 // headless backend; returns what plat::start returns (0: the machine may run).
 inline int start_headless(const headless_setup &setup) {
   static plat::button_spot spots[AmountOfButtons];
-  buttonspots(spots);
   plat::finish();
   plat::config cfg;
   cfg.backend = plat::backend_kind::headless;
@@ -39,8 +38,7 @@ inline int start_headless(const headless_setup &setup) {
   cfg.wav_path = setup.wav_path;
   cfg.clock_seconds = setup.clock_seconds;
   cfg.no_mouse = setup.no_mouse;
-  cfg.spots = spots;
-  cfg.nspots = AmountOfButtons;
+  describemachine(&cfg, spots, nullptr);
   return plat::start(cfg);
 }
 
