@@ -23,8 +23,10 @@ void farewell() {
 }
 
 // Sends what was printed to standard output; 0 when all of it went, else the
-// errno of why it did not (a full disk, a reader gone away).
-int flushoutput() {
+// errno of why it did not (a full disk, a reader gone away, no output at all:
+// open says whether the program was given one).
+int flushoutput(bool open) {
+  if (!open) return EBADF;
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   return errno != 0 ? errno : EIO;
 }
@@ -42,11 +44,12 @@ int closeoutput(int status, int lost) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  bool output_open = plat::prepare_process();
   plat::config cfg;
   switch (parseoptions(argc, argv, &cfg)) {
     case options_help:
       printhelp(stdout);
-      return closeoutput(0, flushoutput());
+      return closeoutput(0, flushoutput(output_open));
     case options_error:
       return 2;
     case options_run:
@@ -65,7 +68,7 @@ int main(int argc, char **argv) {
 
   if (!startmachine(&m)) {
     std::printf("Mouse Initialisation Failed");
-    int lost = flushoutput();
+    int lost = flushoutput(output_open);
     std::exit(closeoutput(plat::finish(), lost));
   }
 
@@ -73,6 +76,6 @@ int main(int argc, char **argv) {
 
   plat::closegraph();
   farewell();
-  int lost = flushoutput();
+  int lost = flushoutput(output_open);
   return closeoutput(plat::finish(), lost);
 }

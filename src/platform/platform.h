@@ -54,6 +54,13 @@ struct config {
   const int16_t *sound_switch = nullptr;
 };
 
+// The first thing the program does: a write to a pipe nobody reads fails
+// (EPIPE) instead of ending the program without a word, and standard input,
+// output and error are kept open (on /dev/null where one was closed) so that
+// no file of the run takes one's place. False when standard output was
+// closed: what the program prints there is lost.
+bool prepare_process();
+
 // Prepares the chosen backend before anything is drawn: reads and checks the
 // whole script, checks that no file of the run is another, opens the trace
 // and the captures, reaches the display and the audio device. Returns 0 when

@@ -60,3 +60,23 @@ int stop_signal() { return caught; }
 int stop_fd() { return stop_pipe[0]; }
 
 }  // namespace plat::detail
+
+namespace plat {
+
+bool prepare_process() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+  bool output_open = true;
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 1) output_open = false;
+    // open() takes the lowest free descriptor: this one.
+    int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null != fd && null >= 0) close(null);
+  }
+  return output_open;
+}
+
+}  // namespace plat

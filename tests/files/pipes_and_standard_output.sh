@@ -1,6 +1,6 @@
 # Pipes and standard output are outputs like the files: a pipe whose reader
 # goes away early, and a standard output that cannot take the farewell or the
-# help, are a loss said in one line naming it, exit status 1, every other
+# help, or that is not there at all, are a loss said in one line naming it, exit status 1, every other
 # file of the run finished and no temporary file left; a sound file, whose
 # sizes are written at its end, is refused on a pipe before the run.
 # Usage: bash pipes_and_standard_output.sh PATH-OF-QUAFFOMAT
@@ -43,7 +43,18 @@ exec 3<>"$work/fifo" 4>"$work/fifo" 3<&-
 "$bin" --headless --script "$work/long.script" --wav "$work/s.wav" >&4 4>&- 2>"$work/err"
 expect "standard output's reader gone" $? 1 "quaffomat: cannot write the standard output: Broken pipe"
 sound_whole "standard output's reader gone"
+# The help into that pipe, before any run has started.
+"$bin" --help >&4 4>&- 2>"$work/err"
+expect "the help's reader gone" $? 1 "quaffomat: cannot write the standard output: Broken pipe"
 exec 4>&-
+
+# No standard output at all: the trace does not take its place, nor the
+# farewell the trace's.
+printf 'push On\n' >"$work/short.script"
+"$bin" --headless --script "$work/short.script" --trace "$work/t.trace" >&- 2>"$work/err"
+expect "no standard output" $? 1 "quaffomat: cannot write the standard output: Bad file descriptor"
+grep -q 'Thanks for using' "$work/t.trace" && fail "no standard output: the farewell went into the trace"
+grep -q ' button 15$' "$work/t.trace" || fail "no standard output: the trace lost its lines"
 
 # Standard output on a full disk: the farewell, and the help.
 "$bin" --headless --script "$work/long.script" --wav "$work/s.wav" >/dev/full 2>"$work/err"

@@ -11,3 +11,10 @@ int stop_signal() { return 0; }
 int stop_fd() { return -1; }
 
 }  // namespace plat::detail
+
+namespace plat {
+
+// A page's output goes to its console, which is always there.
+bool prepare_process() { return true; }
+
+}  // namespace plat
