@@ -6,12 +6,14 @@
 // have gone.
 #include "platform/window/picture.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "platform/backend.h"
 #include "platform/window/scale.h"
+#include "platform/window/x11.h"
 
 namespace plat::detail {
 
@@ -19,6 +21,9 @@ namespace {
 
 // Every run of changed rows is one rectangle: at most one every other row.
 constexpr int max_rects = screen_height / 2 + 1;
+
+// How often a wait for the sender looks whether the display has gone.
+constexpr std::chrono::milliseconds lost_poll{20};
 
 // The thread that sends the window's pixels to the display, and what it was
 // given to send.
@@ -32,6 +37,7 @@ struct sender {
   bool whole = false;    // the whole window, not just the rectangles
   bool sent = true;      // how the last sending went
   bool awaited = false;  // the window waits to hear that it has gone
+  bool ended = false;    // the thread has returned
   uint32_t event = 0;    // pushed then
 };
 
@@ -79,7 +85,11 @@ void send_apart() {
   std::unique_lock<std::mutex> hold(pic.out.lock);
   for (;;) {
     pic.out.woken.wait(hold, [] { return pic.out.busy || pic.out.stopping; });
-    if (!pic.out.busy) return;
+    if (!pic.out.busy) {
+      pic.out.ended = true;
+      pic.out.done.notify_all();
+      return;
+    }
     bool whole = pic.out.whole;
     hold.unlock();
     bool shown = send(whole);
@@ -101,7 +111,10 @@ void send_apart() {
 bool wait_sent() {
   if (!pic.apart) return true;
   std::unique_lock<std::mutex> hold(pic.out.lock);
-  pic.out.done.wait(hold, [] { return !pic.out.busy; });
+  // A connection to the display lost meanwhile may leave the sender inside
+  // Xlib for good: nothing is shown any more then.
+  while (!pic.out.done.wait_for(hold, lost_poll, [] { return !pic.out.busy; }))
+    if (x11_display_lost()) return false;
   bool sent = pic.out.sent;
   pic.out.sent = true;
   return sent;
@@ -116,7 +129,7 @@ void start_sender() {
   uint32_t event = SDL_RegisterEvents(1);
   if (event == static_cast<uint32_t>(-1)) return;
   pic.out.event = event;
-  pic.out.busy = pic.out.stopping = pic.out.awaited = false;
+  pic.out.busy = pic.out.stopping = pic.out.awaited = pic.out.ended = false;
   pic.out.sent = true;
   pic.out.thread = std::thread(send_apart);
   pic.apart = true;
@@ -129,8 +142,17 @@ void stop_sender() {
     pic.out.stopping = true;
     pic.out.woken.notify_one();
   }
-  // What it was given goes first.
-  pic.out.thread.join();
+  // What it was given goes first, unless the display has gone from under it
+  // and it waits inside Xlib for good: it is left to end with the process.
+  {
+    std::unique_lock<std::mutex> hold(pic.out.lock);
+    while (!pic.out.done.wait_for(hold, lost_poll, [] { return pic.out.ended; }))
+      if (x11_display_lost()) break;
+  }
+  if (pic.out.ended)
+    pic.out.thread.join();
+  else
+    pic.out.thread.detach();
   pic.apart = false;
 }
 
