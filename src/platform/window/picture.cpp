@@ -97,7 +97,9 @@ void send_apart() {
     pic.out.sent = shown;
     pic.out.busy = false;
     pic.out.done.notify_all();
-    if (pic.out.awaited) {
+    // The wake-up goes through SDL's second connection to the display,
+    // which must not be asked anything once the display has gone.
+    if (pic.out.awaited && !x11_display_lost()) {
       pic.out.awaited = false;
       SDL_Event e{};
       e.type = pic.out.event;

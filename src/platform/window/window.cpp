@@ -280,6 +280,10 @@ void pump(bool keep) {
 void wait_until(int64_t until, bool keep) {
   int64_t left = until - now_us();
   if (left >= 1000 && !x11_display_lost()) {
+    // A picture still being sent waits for the display's answer, and reads
+    // the desktop's events that come with it where this wait does not see
+    // them: the sender wakes it once it is done.
+    picture_sending();
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(left / 1000, 1000000)))) {
       take(e, keep);
