@@ -30,6 +30,7 @@
 
 #include "platform/backend.h"
 #include "platform/keys.h"
+#include "platform/mousequeue.h"
 #include "platform/text.h"
 
 // What the backend asks of the page (page.js).
@@ -74,14 +75,6 @@ constexpr double behind_ms = 3 * burst_passes * pass_ms;
 // A delay that follows another within this long keeps the first one's
 // deadline as its start, so a run of pauses keeps its total.
 constexpr double carry_ms = 20;
-constexpr int queue_size = 32;
-
-struct reading {
-  uint16_t buttons;
-  int16_t x, y;
-  double at_ms;  // when the page heard of it
-  bool by_key;   // a key holds the button down
-};
 
 // The page's key names (KeyboardEvent.key) for the machine's keys.
 struct page_key {
@@ -133,18 +126,10 @@ struct browser_state {
   // The clock: local time less the page's steady clock, read once a turn.
   bool local_valid = false;
   double local_less_steady = 0;
-  // The mouse: what the passes have not seen yet, the last of it they saw,
-  // and the pointer's own state now.
-  reading queue[queue_size];
-  int head = 0, count = 0;
-  reading seen{0, 0, 0, 0, false};
-  reading pointer{0, 0, 0, 0, false};
-  // The key that holds a button down: the button's spot (-1: none), the key,
-  // when it went down, and whether the passes were given it or saw it.
-  int held = -1;
+  // The mouse, a finger or a pen, and the key that holds a button down (in
+  // milliseconds), and that key.
+  mouse_queue<double> mouse;
   char held_code[EM_HTML5_SHORT_STRING_LEN_BYTES] = "";
-  double held_ms = 0;
-  bool held_queued = false, held_seen = false;
   const button_spot *spots = nullptr;
   int nspots = 0;
   const int16_t *sound_switch = nullptr;
@@ -228,41 +213,15 @@ void publish() {
   page_say(page.pending);
 }
 
-// What the mouse shows the machine now: a key's button held down, or the
-// pointer as it is.
-reading reading_now() {
-  if (page.held < 0) return page.pointer;
-  const button_spot &s = page.spots[page.held];
-  return {1, s.x, s.y, page.held_ms, true};
-}
-
-// Queues a change for the passes to see; a loop asleep between passes wakes.
-void queue_reading(const reading &r) {
-  if (page.count == queue_size) {
-    page.queue[(page.head + page.count - 1) % queue_size] = r;
-  } else {
-    page.queue[(page.head + page.count) % queue_size] = r;
-    page.count++;
-  }
-  page_wake();
-}
-
 void pointer_at(int x, int y) {
-  page.pointer.x = static_cast<int16_t>(x);
-  page.pointer.y = static_cast<int16_t>(y);
+  page.mouse.pointer.x = static_cast<int16_t>(x);
+  page.mouse.pointer.y = static_cast<int16_t>(y);
 }
 
-// The left or right button of the mouse or a finger went down or up. Between
-// passes the change is queued for the passes to see; while the machine is
-// busy only the latest state counts, and while a key holds a button the
-// passes see that instead.
+// The left or right button of the mouse or a finger went down or up. A
+// change queued for the passes wakes a loop asleep between passes.
 void pointer_button(uint16_t bit, bool down) {
-  if (down)
-    page.pointer.buttons |= bit;
-  else
-    page.pointer.buttons &= static_cast<uint16_t>(~bit);
-  page.pointer.at_ms = now_ms();
-  if (page.between_passes && page.held < 0) queue_reading(page.pointer);
+  if (mouse_button(&page.mouse, bit, down, now_ms(), page.between_passes)) page_wake();
 }
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent *e, void *) {
@@ -288,27 +247,16 @@ const page_key *page_key_of(const EmscriptenKeyboardEvent *e) {
   return nullptr;
 }
 
-// The key (code) holds the button at spot down, unless the left mouse button
-// or another key holds one; keep: between passes, so the passes are given it.
+// The key (code) holds the button at spot down.
 void hold_key(int spot, const char *code, bool keep) {
-  if (page.held >= 0 || (page.pointer.buttons & 1) != 0) return;
-  page.held = spot;
+  if (!mouse_hold(&page.mouse, spot, page.spots[spot], now_ms(), keep)) return;
   std::snprintf(page.held_code, sizeof page.held_code, "%s", code);
-  page.held_ms = now_ms();
-  page.held_seen = false;
-  page.held_queued = keep;
-  if (keep) queue_reading(reading_now());
+  if (keep) page_wake();
 }
 
-// The key's button is let go on its own spot, where the passes saw or will
-// see it held, even while the machine is busy; after that they see the
-// pointer. A key both pressed and let go while the machine was busy is not
-// seen at all.
 void release_key(bool keep) {
-  if (page.held < 0) return;
-  const button_spot &s = page.spots[page.held];
-  if (keep || page.held_queued || page.held_seen) queue_reading({0, s.x, s.y, now_ms(), false});
-  page.held = -1;
+  if (page.mouse.held < 0) return;
+  if (mouse_release(&page.mouse, now_ms(), keep)) page_wake();
   page.held_code[0] = '\0';
 }
 
@@ -317,7 +265,7 @@ void release_key(bool keep) {
 // while the mouse's button is down.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent *e, void *) {
   if (type == EMSCRIPTEN_EVENT_KEYUP) {
-    if (page.held < 0 || std::strcmp(e->code, page.held_code) != 0) return EM_FALSE;
+    if (page.mouse.held < 0 || std::strcmp(e->code, page.held_code) != 0) return EM_FALSE;
     release_key(page.between_passes);
     return EM_TRUE;
   }
@@ -455,11 +403,11 @@ void pace() {
         return;
       }
       wake = now;  // the page's turn, and then the pass
-    } else if (page.count > 0) {
+    } else if (page.mouse.count > 0) {
       wake = due;  // the pass that sees the click
     } else {
       wake = due + (burst_passes - 1) * pass_ms;
-      if (reading_now().buttons == 0) {
+      if (mouse_now(page.mouse).buttons == 0) {
         double acts = page.origin_ms + page.acts_at * pass_ms;
         wake = std::max(wake, std::min(acts, next_second(now)));
       }
@@ -482,24 +430,12 @@ void speaker(unsigned hz) { page_tone(static_cast<int>(hz), now_ms()); }
 
 int16_t mouse_reset() { return -1; }
 
-// Each pass sees the oldest button change not yet seen once it had happened
-// by the pass's due time, so a burst of passes sees each change at the pass
-// it would have met without the burst; with none waiting, the present.
+// Each pass sees the mouse as it was at the pass's due time.
 void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
-  if (page.count > 0) {
-    if (page.queue[page.head].at_ms <= page.moment_ms) {
-      page.seen = page.queue[page.head];
-      page.head = (page.head + 1) % queue_size;
-      page.count--;
-      if (page.seen.by_key) page.held_seen = true;
-    }
-  } else {
-    page.seen = reading_now();
-    if (page.seen.by_key) page.held_seen = true;
-  }
-  *buttons = page.seen.buttons;
-  *x = page.seen.x;
-  *y = page.seen.y;
+  mouse_reading<double> r = mouse_next(&page.mouse, page.moment_ms);
+  *buttons = r.buttons;
+  *x = r.x;
+  *y = r.y;
 }
 
 void cursor(bool visible) { page_cursor(visible ? 1 : 0); }
@@ -532,8 +468,9 @@ void control_tapped(int spot) {
   if (spot < 0 || spot >= page.nspots || !page.between_passes) return;
   const button_spot &s = page.spots[spot];
   double now = now_ms();
-  queue_reading({1, s.x, s.y, now, false});
-  queue_reading({0, s.x, s.y, now, false});
+  mouse_queue_reading(&page.mouse, {1, s.x, s.y, now, false});
+  mouse_queue_reading(&page.mouse, {0, s.x, s.y, now, false});
+  page_wake();
 }
 
 const backend browser_backend = {

@@ -31,6 +31,7 @@
 
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/mousequeue.h"
 #include "platform/window/audio.h"
 #include "platform/window/captures.h"
 #include "platform/window/icon.h"
@@ -57,14 +58,6 @@ constexpr int64_t follow_us = 2000;
 constexpr int64_t catch_up_us = 50000;
 // Events are read at least this often while the machine is busy.
 constexpr int64_t pump_us = 20000;
-constexpr int queue_size = 32;
-
-struct reading {
-  uint16_t buttons;
-  int16_t x, y;
-  int64_t at_us;  // when the window heard of it
-  bool by_key;    // a key holds the button down
-};
 
 struct window_state {
   timespec start{};
@@ -88,18 +81,10 @@ struct window_state {
   bool local_valid = false;
   int64_t local_less_steady = 0;
   int64_t pumped_us = 0;  // when the desktop's events were last read
-  // The mouse: what the passes have not seen yet, the last of it they saw,
-  // and the pointer's own state now.
-  reading queue[queue_size];
-  int head = 0, count = 0;
-  reading seen{0, 0, 0, 0, false};
-  reading pointer{0, 0, 0, 0, false};
-  // The key that holds a button down: the button's spot (-1: none), the key,
-  // when it went down, and whether the passes were given it or saw it.
-  int held = -1;
+  // The mouse and the key that holds a button down (in microseconds), and
+  // that key.
+  mouse_queue<int64_t> mouse;
   SDL_Scancode held_key = SDL_SCANCODE_UNKNOWN;
-  int64_t held_us = 0;
-  bool held_queued = false, held_seen = false;
   const button_spot *spots = nullptr;
   int nspots = 0;
   const int16_t *sound_switch = nullptr;
@@ -154,43 +139,13 @@ uint16_t button_bit(uint8_t button) {
   return 0;
 }
 
-// What the mouse shows the machine now: a key's button held down, or the
-// pointer as it is.
-reading present() {
-  if (win.held < 0) return win.pointer;
-  const button_spot &s = win.spots[win.held];
-  return {1, s.x, s.y, win.held_us, true};
-}
-
-void queue_reading(const reading &r) {
-  if (win.count == queue_size) {
-    win.queue[(win.head + win.count - 1) % queue_size] = r;
-    return;
-  }
-  win.queue[(win.head + win.count) % queue_size] = r;
-  win.count++;
-}
-
 void hold_key(const SDL_Keysym &pressed, key k, bool keep) {
-  if (win.held >= 0 || (win.pointer.buttons & 1) != 0) return;
   int spot = key_spot(k, win.spots, win.nspots, win.sound_switch);
-  if (spot < 0) return;
-  win.held = spot;
-  win.held_key = pressed.scancode;
-  win.held_us = now_us();
-  win.held_seen = false;
-  win.held_queued = keep;
-  if (keep) queue_reading(present());
+  if (spot >= 0 && mouse_hold(&win.mouse, spot, win.spots[spot], now_us(), keep))
+    win.held_key = pressed.scancode;
 }
 
-// The key's button is let go on its own spot, where the passes saw or will
-// see it held; after that they see the pointer.
-void release_key(bool keep) {
-  if (win.held < 0) return;
-  const button_spot &s = win.spots[win.held];
-  if (keep || win.held_queued || win.held_seen) queue_reading({0, s.x, s.y, now_us(), false});
-  win.held = -1;
-}
+void release_key(bool keep) { mouse_release(&win.mouse, now_us(), keep); }
 
 void switch_fullscreen() {
   bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -243,26 +198,21 @@ void take(const SDL_Event &e, bool keep) {
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_key(keep);
       break;
     case SDL_MOUSEMOTION:
-      picture_pointer(e.motion.x, e.motion.y, &win.pointer.x, &win.pointer.y);
+      picture_pointer(e.motion.x, e.motion.y, &win.mouse.pointer.x, &win.mouse.pointer.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       uint16_t bit = button_bit(e.button.button);
       if (bit == 0) break;
-      picture_pointer(e.button.x, e.button.y, &win.pointer.x, &win.pointer.y);
-      if (e.type == SDL_MOUSEBUTTONDOWN)
-        win.pointer.buttons |= bit;
-      else
-        win.pointer.buttons &= static_cast<uint16_t>(~bit);
-      win.pointer.at_us = now_us();
-      if (keep && win.held < 0) queue_reading(win.pointer);
+      picture_pointer(e.button.x, e.button.y, &win.mouse.pointer.x, &win.mouse.pointer.y);
+      mouse_button(&win.mouse, bit, e.type == SDL_MOUSEBUTTONDOWN, now_us(), keep);
       break;
     }
     case SDL_KEYDOWN:
       key_down(e.key, keep);
       break;
     case SDL_KEYUP:
-      if (win.held >= 0 && e.key.keysym.scancode == win.held_key) release_key(keep);
+      if (win.mouse.held >= 0 && e.key.keysym.scancode == win.held_key) release_key(keep);
       break;
     default:
       break;  // the stop watcher's wake-up among them: stop_signal() says it
@@ -498,11 +448,11 @@ void pace() {
       return;
     }
     int64_t wake;
-    if (win.count > 0) {
+    if (win.mouse.count > 0) {
       wake = due;  // the pass that sees the click
     } else {
       wake = due + (burst_passes - 1) * pass_us;
-      if (present().buttons == 0) {
+      if (mouse_now(win.mouse).buttons == 0) {
         int64_t acts = win.origin_us + win.acts_at * pass_us;
         wake = std::max(wake, std::min(acts, next_second(now)));
       }
@@ -523,24 +473,12 @@ void speaker(unsigned hz) { audio_speaker(now_us(), hz); }
 
 int16_t mouse_reset() { return -1; }
 
-// Each pass sees the oldest button change not yet seen once it had happened
-// by the pass's due time, so a burst of passes sees each change at the pass
-// it would have met without the burst; with none waiting, the present.
+// Each pass sees the mouse as it was at the pass's due time.
 void mouse_state(uint16_t *buttons, int16_t *x, int16_t *y) {
-  if (win.count > 0) {
-    if (win.queue[win.head].at_us <= win.moment_us) {
-      win.seen = win.queue[win.head];
-      win.head = (win.head + 1) % queue_size;
-      win.count--;
-      if (win.seen.by_key) win.held_seen = true;
-    }
-  } else {
-    win.seen = present();
-    if (win.seen.by_key) win.held_seen = true;
-  }
-  *buttons = win.seen.buttons;
-  *x = win.seen.x;
-  *y = win.seen.y;
+  mouse_reading<int64_t> r = mouse_next(&win.mouse, win.moment_us);
+  *buttons = r.buttons;
+  *x = r.x;
+  *y = r.y;
 }
 
 void cursor(bool visible) { win.cursor_wanted = visible; }
