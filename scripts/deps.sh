@@ -8,9 +8,10 @@ set -euo pipefail
 # Building and running: the compiler, CMake, the -dev package of every library
 # the program links (SDL2 brings its runtime along), and the console font the
 # text is made from. build-essential brings dpkg-dev, whose dpkg-shlibdeps
-# gives the .deb its dependencies.
+# gives the .deb its dependencies; cpack finds the programs among the
+# package's files with file(1).
 build=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev libpng-dev libgif-dev libsndfile1-dev
-       console-setup-linux)
+       console-setup-linux file)
 
 # The page: Debian's emscripten, node-acorn for its JavaScript tools, and
 # Python to serve the page.
