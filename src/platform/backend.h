@@ -86,8 +86,7 @@ void capture_failed();
 // Signals: SIGTERM, SIGINT and SIGHUP end the run as QUIT!! does. start()
 // catches them; from the first on, closed() is true and delay() returns at
 // once; a second one ends the process at once. A backend that blocks in a
-// wait watches stop_fd(), which becomes readable when a signal comes. SIGPIPE
-// is ignored from then on: a write to a pipe nobody reads fails with EPIPE.
+// wait watches stop_fd(), which becomes readable when a signal comes.
 void catch_signals();
 int stop_signal();  // the signal that asked the run to end; 0 while none has
 int stop_fd();

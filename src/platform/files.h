@@ -32,9 +32,10 @@ struct outfile {
 };
 
 // Opens path to be written whole: a link to no file is refused; when it is
-// there, it must open for writing itself; then the bytes go to a temporary file beside it, or, when
-// its folder does not take one or path is not a plain file (a device, a pipe), straight to it.
-// False with *why when it cannot be written.
+// there, it must open for writing itself; then the bytes go to a temporary
+// file beside it, or, when its folder does not take one or path is not a
+// plain file (a device, a pipe), straight to it. False with *why when it
+// cannot be written.
 bool outfile_whole(outfile *f, const char *path, std::string *why);
 // Why outfile_whole() could not write path when the time comes, or null when
 // it could, asked before the run, which must not touch the file yet: a file

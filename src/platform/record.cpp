@@ -296,8 +296,9 @@ int record_finish(int sig) {
         std::snprintf(when, sizeof when, "%lld.%03lld", ms, us);
       put("signal %s %s\n", script::signal_name(rec.sig), when);
     }
-    put("%s %lld passes, picture %016llx\n", std::string(script::end_mark).c_str(),
-        static_cast<long long>(rec.passes), static_cast<unsigned long long>(picture));
+    put("%.*s %lld passes, picture %016llx\n", static_cast<int>(script::end_mark.size()),
+        script::end_mark.data(), static_cast<long long>(rec.passes),
+        static_cast<unsigned long long>(picture));
     flush();
   }
   if (rec.writing) {

@@ -1,8 +1,9 @@
 // SIGTERM, SIGINT and SIGHUP end the run the ordinary way: the handler only
 // notes the signal and wakes whoever waits on the stop pipe; the loop, delay()
 // and closed() see it and the program ends as after QUIT!!. A second signal
-// while the run is ending ends the process at once. SIGPIPE is ignored: a
-// write to a pipe nobody reads fails like any other.
+// while the run is ending ends the process at once. From the program's first
+// step (prepare_process()) SIGPIPE is ignored: a write to a pipe nobody reads
+// fails like any other.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -49,10 +50,6 @@ void catch_signals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
-  // A pipe whose reader has gone is a write that fails, said as for any file
-  // of the run, not an end without a word.
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
 }
 
 int stop_signal() { return caught; }
@@ -64,6 +61,8 @@ int stop_fd() { return stop_pipe[0]; }
 namespace plat {
 
 bool prepare_process() {
+  // A pipe whose reader has gone is a write that fails, said as for any file
+  // of the run, not an end without a word.
   struct sigaction action {};
   action.sa_handler = SIG_IGN;
   sigemptyset(&action.sa_mask);

@@ -72,11 +72,13 @@ int utf8_at(const unsigned char *p, size_t n, unsigned *cp) {
   return len;
 }
 
+// A terminal's control characters: C0, DEL and C1.
+bool control(unsigned cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
 // Characters that move the cursor, change the terminal or reorder the line.
 bool hidden(unsigned cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 ||
-         (cp >= 0x200E && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
-         (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+  return control(cp) || cp == 0x2028 || cp == 0x2029 || (cp >= 0x200E && cp <= 0x200F) ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
 }
 
 }  // namespace
@@ -117,7 +119,7 @@ bool has_control_byte(std::string_view text) {
       cp = p[i];  // a byte outside UTF-8 stands for itself
       len = 1;
     }
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;
+    if (control(cp)) return true;
     i += len;
   }
   return false;

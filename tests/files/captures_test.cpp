@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "display/matrix.h"
 #include "platform/capture.h"
 #include "platform/platform.h"
 #include "support/headless.h"
@@ -138,7 +139,7 @@ int display_frames(const std::string &effect) {
 TEST(Captures, TheGifShowsEachPictureForItsTimeWithItsColours) {
   purchase p;
   ASSERT_EQ(p.run.status, 0) << p.run.err;
-  const testsupport::area display{104, 90, 624, 118};
+  const testsupport::area display{matrix_left, matrix_top, matrix_right, matrix_bottom};
   testsupport::animation a = testsupport::read_gif(p.gif, 0, display);
   ASSERT_TRUE(a.ok);
   EXPECT_EQ(a.width, 640);

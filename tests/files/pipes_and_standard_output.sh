@@ -1,8 +1,9 @@
 # Pipes and standard output are outputs like the files: a pipe whose reader
 # goes away early, and a standard output that cannot take the farewell or the
-# help, or that is not there at all, are a loss said in one line naming it, exit status 1, every other
-# file of the run finished and no temporary file left; a sound file, whose
-# sizes are written at its end, is refused on a pipe before the run.
+# help, or that is not there at all, are a loss said in one line naming it,
+# exit status 1, every other file of the run finished and no temporary file
+# left; a sound file, whose sizes are written at its end, is refused on a pipe
+# before the run.
 # Usage: bash pipes_and_standard_output.sh PATH-OF-QUAFFOMAT
 set -u
 . "$(dirname "$0")/../support/shelltest.sh"

@@ -60,8 +60,9 @@ struct command {
   op kind = op::passes;
   int line = 0;      // the script line it came from, for reports
   int x = 0, y = 0;  // press, release, move
-  int64_t count =
-      0;  // passes, end: N; wait: MS; signal: us; clock, startclock: seconds since midnight
+  // passes, end: N; wait: MS; signal: microseconds; clock, startclock: seconds
+  // since midnight
+  int64_t count = 0;
   uint64_t picture = 0;  // end: the digest of the final picture
   int sig = 0;           // signal: its number
   std::string text;      // screenshot: the file; type: the digits

@@ -1,8 +1,8 @@
 // The window's capture keys: the screen saved as a PNG, at the screen's size
 // or as the window shows it, and the sound and the picture recorded, each
 // into the current folder as quaffomat-NNN, one more than the highest number
-// of its kind there, and each said on stderr in one line. The window's title says what is
-// recording.
+// of its kind there, and each said on stderr in one line. The window's title
+// says what is recording.
 #pragma once
 
 #include <SDL.h>

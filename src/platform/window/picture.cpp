@@ -72,11 +72,11 @@ bool plain_rgb32(const SDL_Surface *s) {
 
 // Sends what is gathered: the rectangles, or the whole window.
 bool send(bool whole) {
-  if (whole) pic.nrects = 0;
-  bool shown = whole ? SDL_UpdateWindowSurface(pic.window) == 0
-               : pic.nrects == 0
-                   ? true
-                   : SDL_UpdateWindowSurfaceRects(pic.window, pic.rects, pic.nrects) == 0;
+  bool shown = true;
+  if (whole)
+    shown = SDL_UpdateWindowSurface(pic.window) == 0;
+  else if (pic.nrects > 0)
+    shown = SDL_UpdateWindowSurfaceRects(pic.window, pic.rects, pic.nrects) == 0;
   pic.nrects = 0;
   return shown;
 }
@@ -140,14 +140,11 @@ void start_sender() {
 void stop_sender() {
   if (!pic.apart) return;
   {
-    std::lock_guard<std::mutex> hold(pic.out.lock);
+    std::unique_lock<std::mutex> hold(pic.out.lock);
     pic.out.stopping = true;
     pic.out.woken.notify_one();
-  }
-  // What it was given goes first, unless the display has gone from under it
-  // and it waits inside Xlib for good: it is left to end with the process.
-  {
-    std::unique_lock<std::mutex> hold(pic.out.lock);
+    // What it was given goes first, unless the display has gone from under
+    // it and it waits inside Xlib for good: it is left to end with the process.
     while (!pic.out.done.wait_for(hold, lost_poll, [] { return pic.out.ended; }))
       if (x11_display_lost()) break;
   }
