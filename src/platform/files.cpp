@@ -337,23 +337,19 @@ bool files_apart(const std::vector<named_file> &files) {
   });
   // The clash named is that of the first output (in the order given) that
   // names a file named before it, or an input named anywhere; with the first
-  // such name.
+  // such name. Of the names of one file, that output is the first name when
+  // it is an output and an input follows it, else the first output after it.
   size_t clash_a = 0, clash_b = files.size();
-  for (size_t g = 0; g < order.size();) {
-    size_t h = g + 1;
-    while (h < order.size() && same(ids[order[g]], ids[order[h]])) h++;
-    size_t first = order[g];
-    for (size_t k = g + 1; k < h && files[first].output; k++) {
-      if (files[order[k]].output) continue;
-      if (first < clash_b) clash_a = order[k], clash_b = first;
-      break;
+  for (size_t g = 0, h; g < order.size(); g = h) {
+    size_t first = order[g], input = files.size(), output = files.size();
+    for (h = g + 1; h < order.size() && same(ids[first], ids[order[h]]); h++) {
+      // (the names of one file come in the order given: the first is kept)
+      size_t &kind = files[order[h]].output ? output : input;
+      if (kind == files.size()) kind = order[h];
     }
-    for (size_t k = g + 1; k < h && clash_b != first; k++) {
-      if (!files[order[k]].output) continue;
-      if (order[k] < clash_b) clash_a = first, clash_b = order[k];
-      break;
-    }
-    g = h;
+    size_t a = first, b = output;
+    if (files[first].output && input < files.size()) a = input, b = first;
+    if (b < clash_b) clash_a = a, clash_b = b;
   }
   if (clash_b == files.size()) return true;
   // the later of the two is named: the line, or the option given last
