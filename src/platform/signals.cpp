@@ -1,13 +1,17 @@
 // SIGTERM, SIGINT and SIGHUP end the run the ordinary way: the handler only
 // notes the signal and wakes whoever waits on the stop pipe; the loop, delay()
 // and closed() see it and the program ends as after QUIT!!. A second signal
-// while the run is ending ends the process at once. From the program's first
-// step (prepare_process()) SIGPIPE is ignored: a write to a pipe nobody reads
-// fails like any other.
+// while the run is ending ends the process at once. A signal may come to any
+// thread that does not block it (a graphics driver's, a sound server's), so
+// two may be handled at once on two cores: the first is claimed in one atomic
+// step, and exactly one handler wins while every other ends the process.
+// From the program's first step (prepare_process()) SIGPIPE is ignored: a
+// write to a pipe nobody reads fails like any other.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <initializer_list>
 
@@ -17,16 +21,18 @@ namespace plat::detail {
 
 namespace {
 
-volatile sig_atomic_t caught = 0;
+// Lock-free, so safe to use in a handler.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int stop_pipe[2] = {-1, -1};
 
 void on_signal(int sig) {
-  if (caught != 0) {
+  int none = 0;
+  if (!caught.compare_exchange_strong(none, sig)) {
     signal(sig, SIG_DFL);
     raise(sig);
     return;
   }
-  caught = sig;
   if (stop_pipe[1] >= 0) {
     int saved = errno;
     char byte = 1;
@@ -38,7 +44,7 @@ void on_signal(int sig) {
 }  // namespace
 
 void catch_signals() {
-  caught = 0;
+  caught.store(0);
   if (stop_pipe[0] < 0 && pipe(stop_pipe) == 0) {
     for (int fd : stop_pipe) {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -52,7 +58,7 @@ void catch_signals() {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
-int stop_signal() { return caught; }
+int stop_signal() { return caught.load(); }
 
 int stop_fd() { return stop_pipe[0]; }
 
