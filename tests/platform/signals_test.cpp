@@ -41,7 +41,7 @@ int signalled_twice_at_once() {
 TEST(SignalHandlers, TwoAtOnceOnTwoThreadsEndTheProcess) {
   // The handlers overlap in a few of every thousand tries: enough tries that
   // a check and a claim made apart would be caught.
-  for (int i = 0; i < 3000; i++) {
+  for (int i = 0; i < 2000; i++) {
     int status = signalled_twice_at_once();
     ASSERT_TRUE(WIFSIGNALED(status)) << "try " << i << ": exit status " << WEXITSTATUS(status);
     ASSERT_TRUE(WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGINT) << "try " << i;

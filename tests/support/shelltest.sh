@@ -162,3 +162,21 @@ expect_replay() {
     diff "$work/window.lines" "$work/replay.lines" | head -n 20
   fi
 }
+
+# expect_key_tone WHAT LENGTH FLIPS: the sounded samples of a key tone at
+# 48 kHz, from the first to the last that is not 0, and the sign changes among
+# them, are 200 Hz for 100 ms and the 2 ms fade: a millisecond or two short,
+# or up to ten long when the machine is busy and the end of the tone's pause
+# comes late (as it can on a desktop: the tone sounds that long).
+expect_key_tone() {
+  local what=$1 length=$2 flips=$3 hz
+  if [ "$length" -lt 4700 ] || [ "$length" -gt 5300 ]; then
+    fail "$what: $length samples sound, not about 4,850"
+    return
+  fi
+  # two sign changes a period; within 5 %
+  hz=$((flips * 48000 / 2 / length))
+  if [ "$hz" -lt 190 ] || [ "$hz" -gt 210 ]; then
+    fail "$what: $hz Hz ($flips sign changes in $length samples), not 200"
+  fi
+}

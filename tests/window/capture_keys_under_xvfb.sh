@@ -124,11 +124,7 @@ title Quaffomat
 read -r rate first last flips < <("$facts" wav quaffomat-001.wav) ||
   fail "quaffomat-001.wav is not a sound file"
 [ "${rate:-0}" -eq 48000 ] || fail "the sound file's rate is $rate"
-# 100 ms of tone and its 2 ms fade, give or take a millisecond or two.
-length=$((${last:-0} - ${first:-0} + 1))
-[ "$length" -ge 4700 ] && [ "$length" -le 5000 ] || fail "the key tone sounds for $length samples, not about 4,850"
-# 200 Hz: two sign changes a period, 20 periods.
-[ "${flips:-0}" -ge 38 ] && [ "${flips:-0}" -le 42 ] || fail "the key tone has $flips sign changes, not 40"
+expect_key_tone "the key tone" $((${last:-0} - ${first:-0} + 1)) "${flips:-0}"
 
 xdotool key ctrl+F7
 await_said "quaffomat: recording the picture to quaffomat-001.gif"

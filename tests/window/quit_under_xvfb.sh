@@ -87,15 +87,7 @@ if SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" launch_window --scal
     $1 != 0 { if (first == "") first = NR; last = NR
               if (prev != "" && (prev < 0) != ($1 < 0)) flips++; prev = $1 }
     END { print first + 0, last + 0, flips + 0 }')
-  # 100 ms of tone and the 2 ms fade out, give or take a millisecond or two.
-  length=$((last - first + 1))
-  if [ "$length" -lt 4700 ] || [ "$length" -gt 5000 ]; then
-    fail "key tone: $length samples sound, not about 4,850"
-  fi
-  # 200 Hz: two sign changes a period, 20 periods.
-  if [ "$flips" -lt 38 ] || [ "$flips" -gt 42 ]; then
-    fail "key tone: $flips sign changes, not 40 (200 Hz for 100 ms)"
-  fi
+  expect_key_tone "key tone" $((last - first + 1)) "$flips"
 else
   fail "key tone: no window titled Quaffomat"
 fi
