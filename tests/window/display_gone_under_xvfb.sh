@@ -1,7 +1,8 @@
 # The display going away under the program ends the run as closing the window
-# does: the farewell, the trace whole, status 0. When another client destroys
-# the window nothing more is said; when the X server itself goes, one line on
-# stderr says so. Never Xlib's own crash message.
+# does, whatever the program was doing: the farewell, the trace whole, status
+# 0. When another client destroys the window nothing more is said; when the X
+# server itself goes, one line on stderr says so. Never Xlib's own crash
+# message.
 # Usage: bash display_gone_under_xvfb.sh PATH-OF-QUAFFOMAT
 set -u
 . "$(dirname "$0")/../support/shelltest.sh"
@@ -50,6 +51,26 @@ for moment in 4 0.5; do
       fail "display gone after $moment s: nothing said on stderr"
   else
     fail "display gone: no window titled Quaffomat"
+  fi
+  rm -f "$work/display"
+  start_xvfb "$work" 1280x1024
+done
+
+# The X server stops answering while the power-on scroll's pictures are being
+# sent, then goes: whichever of the program's threads meets the loss first
+# (the one sending the picture or the one reading the desktop's events), the
+# other does not wait for it for good.
+for _ in 1 2 3; do
+  if launch_window --scale 2 --trace "$work/trace"; then
+    sleep 0.5
+    kill -STOP "$xvfb_pid"
+    sleep 0.3
+    kill -KILL "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+    expect_end "display gone while a picture was sent" '^quaffomat: lost the connection to the display; switching off$'
+  else
+    fail "display gone while a picture was sent: no window titled Quaffomat"
   fi
   rm -f "$work/display"
   start_xvfb "$work" 1280x1024

@@ -45,8 +45,19 @@ int on_io_error(Display *d) {
 }
 
 // Returning lets the program go on: Xlib calls on the lost connection fail
-// quietly from then on, and the window asks none.
-void on_io_exit(Display *, void *) {}
+// quietly from then on, and the window asks none. Xlib, expecting the process
+// to end here, has locked the display for this thread and keeps it locked:
+// the other thread's next call (the events read while a picture is sent, or
+// a picture sent while the events are read) would wait for it for good, so
+// the lock is given back. A loss met again while giving it back comes here
+// again and just returns.
+void on_io_exit(Display *d, void *) {
+  thread_local bool unlocking = false;
+  if (unlocking) return;
+  unlocking = true;
+  XUnlockDisplay(d);
+  unlocking = false;
+}
 
 }  // namespace
 
