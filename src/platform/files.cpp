@@ -22,6 +22,8 @@ namespace plat::detail {
 namespace {
 
 constexpr size_t buffer_size = 64 * 1024;
+// Temporary names tried in a folder before giving up on it.
+constexpr int max_temp_tries = 100;
 
 void reset(outfile *f) { *f = outfile{}; }
 
@@ -123,11 +125,17 @@ bool outfile_whole(outfile *f, const char *path, std::string *why) {
     f->fd = fd;  // kept until the temporary file is there
   }
   // A short name, whatever the file's own: a name near the longest a folder
-  // takes leaves no room for more.
+  // takes leaves no room for more. One left behind by an earlier run of the
+  // same process number that never ended in order is passed over.
   static int counter = 0;
-  std::string temp = folder_of(f->final) + "/.quaffomat-" + std::to_string(getpid()) + "-" +
-                     std::to_string(counter++) + ".part";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  std::string temp;
+  int fd = -1;
+  for (int tries = 0; tries < max_temp_tries && fd < 0; tries++) {
+    temp = folder_of(f->final) + "/.quaffomat-" + std::to_string(getpid()) + "-" +
+           std::to_string(counter++) + ".part";
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     int e = errno;
     if (exists && (e == EACCES || e == EPERM)) {

@@ -2,7 +2,8 @@
 # read-only folder: what cannot be written is a failure with one line naming
 # the file and the reason (status 1 once the run has begun, 2 when it is
 # found before), and never leaves a cut-short file under the asked name; a
-# file that can be written is written, whatever its folder.
+# file that can be written is written, whatever its folder, and whatever an
+# earlier run left in it.
 # Usage: bash disks_and_permissions.sh PATH-OF-QUAFFOMAT
 set -u
 . "$(dirname "$0")/../support/shelltest.sh"
@@ -126,6 +127,22 @@ run "the script on standard input as the trace" 2 \
   "quaffomat: --script and --trace name the same file: $work/in.script" \
   "$bin" --headless --script - --trace "$work/in.script" <"$work/in.script"
 [ "$(cat "$work/in.script")" = "push On" ] || fail "the script on standard input was changed"
+
+# Temporary files left by an earlier run of the same process number, one that
+# never ended in order (killed, or the power gone), are passed over and left
+# as they are. The shell's number is the program's once it execs.
+mkdir -p "$work/stale"
+printf 'screenshot %s\n' "$work/stale/p.png" >"$work/stale.script"
+run "temporary files left by an earlier run" 0 "" sh -c '
+  for n in 0 1 2 3 4 5; do printf old >"$1/.quaffomat-$$-$n.part"; done
+  exec "$2" --headless --script "$3" --wav "$1/s.wav" --gif "$1/g.gif"' \
+  sh "$work/stale" "$bin" "$work/stale.script"
+head -c 4 "$work/stale/s.wav" | grep -q RIFF || fail "left-over temporary files: no sound file"
+head -c 3 "$work/stale/g.gif" | grep -q GIF || fail "left-over temporary files: no GIF"
+head -c 4 "$work/stale/p.png" | grep -q PNG || fail "left-over temporary files: no screenshot"
+[ "$(ls -A "$work/stale" | grep -c '\.part$')" -eq 6 ] &&
+  [ "$(cat "$work"/stale/.quaffomat-*.part)" = oldoldoldoldoldold ] ||
+  fail "left-over temporary files: they were changed, or others were left with them"
 
 [ "$failures" -eq 0 ] && echo "all good"
 exit $((failures > 0))
