@@ -6,7 +6,6 @@
 // have gone.
 #include "platform/window/picture.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -22,9 +21,6 @@ namespace {
 // Every run of changed rows is one rectangle: at most one every other row.
 constexpr int max_rects = screen_height / 2 + 1;
 
-// How often a wait for the sender looks whether the display has gone.
-constexpr std::chrono::milliseconds lost_poll{20};
-
 // The thread that sends the window's pixels to the display, and what it was
 // given to send.
 struct sender {
@@ -37,7 +33,6 @@ struct sender {
   bool whole = false;    // the whole window, not just the rectangles
   bool sent = true;      // how the last sending went
   bool awaited = false;  // the window waits to hear that it has gone
-  bool ended = false;    // the thread has returned
   uint32_t event = 0;    // pushed then
 };
 
@@ -85,11 +80,7 @@ void send_apart() {
   std::unique_lock<std::mutex> hold(pic.out.lock);
   for (;;) {
     pic.out.woken.wait(hold, [] { return pic.out.busy || pic.out.stopping; });
-    if (!pic.out.busy) {
-      pic.out.ended = true;
-      pic.out.done.notify_all();
-      return;
-    }
+    if (!pic.out.busy) return;
     bool whole = pic.out.whole;
     hold.unlock();
     bool shown = send(whole);
@@ -113,10 +104,7 @@ void send_apart() {
 bool wait_sent() {
   if (!pic.apart) return true;
   std::unique_lock<std::mutex> hold(pic.out.lock);
-  // A connection to the display lost meanwhile may leave the sender inside
-  // Xlib for good: nothing is shown any more then.
-  while (!pic.out.done.wait_for(hold, lost_poll, [] { return !pic.out.busy; }))
-    if (x11_display_lost()) return false;
+  pic.out.done.wait(hold, [] { return !pic.out.busy; });
   bool sent = pic.out.sent;
   pic.out.sent = true;
   return sent;
@@ -131,7 +119,7 @@ void start_sender() {
   uint32_t event = SDL_RegisterEvents(1);
   if (event == static_cast<uint32_t>(-1)) return;
   pic.out.event = event;
-  pic.out.busy = pic.out.stopping = pic.out.awaited = pic.out.ended = false;
+  pic.out.busy = pic.out.stopping = pic.out.awaited = false;
   pic.out.sent = true;
   pic.out.thread = std::thread(send_apart);
   pic.apart = true;
@@ -140,18 +128,12 @@ void start_sender() {
 void stop_sender() {
   if (!pic.apart) return;
   {
-    std::unique_lock<std::mutex> hold(pic.out.lock);
+    std::lock_guard<std::mutex> hold(pic.out.lock);
     pic.out.stopping = true;
     pic.out.woken.notify_one();
-    // What it was given goes first, unless the display has gone from under
-    // it and it waits inside Xlib for good: it is left to end with the process.
-    while (!pic.out.done.wait_for(hold, lost_poll, [] { return pic.out.ended; }))
-      if (x11_display_lost()) break;
   }
-  if (pic.out.ended)
-    pic.out.thread.join();
-  else
-    pic.out.thread.detach();
+  // What it was given goes first.
+  pic.out.thread.join();
   pic.apart = false;
 }
 
