@@ -39,21 +39,34 @@ for moment in 4 0.5; do
   fi
 done
 
-# The X server goes, at rest and during the power-on scroll.
-for moment in 4 0.5; do
-  if launch; then
+# server_goes WHAT SCALE MOMENT [frozen]: the X server goes MOMENT seconds
+# after a window at SCALE came; frozen, it first stops answering for 0.3 s, so
+# that a picture is on its way to it when it goes. A new server follows.
+server_goes() {
+  local what=$1 scale=$2 moment=$3 frozen=${4:-}
+  if launch_window --scale "$scale" --trace "$work/trace"; then
     sleep "$moment"
-    kill "$xvfb_pid"
+    if [ -n "$frozen" ]; then
+      kill -STOP "$xvfb_pid"
+      sleep 0.3
+      kill -KILL "$xvfb_pid"
+    else
+      kill "$xvfb_pid"
+    fi
     wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=""
-    expect_end "display gone after $moment s" '^quaffomat: lost the connection to the display; switching off$'
-    grep -q '^quaffomat: lost the connection' "$work/err" ||
-      fail "display gone after $moment s: nothing said on stderr"
+    expect_end "$what" '^quaffomat: lost the connection to the display; switching off$'
+    grep -q '^quaffomat: lost the connection' "$work/err" || fail "$what: nothing said on stderr"
   else
-    fail "display gone: no window titled Quaffomat"
+    fail "$what: no window titled Quaffomat"
   fi
   rm -f "$work/display"
   start_xvfb "$work" 1280x1024
+}
+
+# The X server goes, at rest and during the power-on scroll.
+for moment in 4 0.5; do
+  server_goes "display gone after $moment s" 1 "$moment"
 done
 
 # The X server stops answering while the power-on scroll's pictures are being
@@ -61,19 +74,7 @@ done
 # (the one sending the picture or the one reading the desktop's events), the
 # other does not wait for it for good.
 for _ in 1 2 3; do
-  if launch_window --scale 2 --trace "$work/trace"; then
-    sleep 0.5
-    kill -STOP "$xvfb_pid"
-    sleep 0.3
-    kill -KILL "$xvfb_pid"
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-    expect_end "display gone while a picture was sent" '^quaffomat: lost the connection to the display; switching off$'
-  else
-    fail "display gone while a picture was sent: no window titled Quaffomat"
-  fi
-  rm -f "$work/display"
-  start_xvfb "$work" 1280x1024
+  server_goes "display gone while a picture was sent" 2 0.5 frozen
 done
 
 [ "$failures" -eq 0 ] && echo "all good"
