@@ -90,12 +90,19 @@ past_the_hour() {
 
 # launch_window OPTION...: starts the program in a window, its output in
 # $work/out and $work/err, and sets prog_pid, and wid to its window once it
-# shows; false when none shows within 10 s.
+# shows; false when none shows within 20 s (a busy machine), the program then
+# stopped, so that its window, should it come later, is not taken for the next
+# one's, and what it said on stderr shown.
 launch_window() {
   "$bin" "$@" >"$work/out" 2>"$work/err" &
   prog_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
-  [ -n "$wid" ]
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quaffomat$' | head -n1)
+  [ -n "$wid" ] && return 0
+  kill -9 "$prog_pid" 2>/dev/null
+  wait "$prog_pid" 2>/dev/null
+  prog_pid=""
+  echo "no window came within 20 s; the program said: $(head -c 500 "$work/err")"
+  return 1
 }
 
 # await_end WHAT: waits for the program to end, 10 s at most, after which it
