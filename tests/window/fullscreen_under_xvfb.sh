@@ -2,7 +2,9 @@
 # window manager: full, the machine fills the screen at the largest whole
 # multiple that fits, centred, every dot a square of the picture and the rest
 # black; back, the window has its size again; neither key works a button.
-# --fullscreen opens it full.
+# --fullscreen opens it full. With no window manager (bare X, as on a kiosk)
+# nobody acts on the request: the window covers the screen by itself, and
+# goes back.
 # Usage: bash fullscreen_under_xvfb.sh PATH-OF-QUAFFOMAT
 set -u
 . "$(dirname "$0")/../support/shelltest.sh"
@@ -12,6 +14,7 @@ bin=$1
 need Xvfb openbox xprop xdotool xwininfo import compare convert
 start_xvfb "$work" 1280x1024
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
@@ -83,14 +86,45 @@ else
   fail "no window titled Quaffomat"
 fi
 
-if launch --fullscreen; then
-  await_size 1280x1024 || fail "--fullscreen: the window is $(xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p'), not the full screen"
+# Where the window is on the screen, as X,Y.
+window_place() {
+  echo "$(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left X: *//p'),$(xwininfo -id "$wid" |
+    sed -n 's/^ *Absolute upper-left Y: *//p')"
+}
+
+# --fullscreen with and without a window manager: the window full, then F11
+# takes it back to a window at 2 times, placed as the window manager or the
+# program puts it, and F11 again full.
+fullscreen_runs() {
+  local how=$1 place
+  if ! launch --fullscreen; then
+    fail "--fullscreen $how: no window titled Quaffomat"
+    return
+  fi
+  await_size 1280x1024 || fail "--fullscreen $how: the window is $(xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p'), not the full screen"
   sleep 2.5
-  expect_picture "--fullscreen" 2 0 32
-  expect_bars "--fullscreen"
-else
-  fail "--fullscreen: no window titled Quaffomat"
-fi
+  expect_picture "--fullscreen $how" 2 0 32
+  expect_bars "--fullscreen $how"
+  xdotool windowfocus --sync "$wid"
+  xdotool key --clearmodifiers F11
+  if await_size 1280x960; then
+    place=$(window_place)
+    expect_picture "--fullscreen $how, then F11" 2 "${place%,*}" "${place#*,}"
+  else
+    fail "--fullscreen $how, then F11: the window is $(xdotool getwindowgeometry "$wid" | sed -n 's/^ *Geometry: //p'), not 1280x960"
+  fi
+  xdotool key --clearmodifiers F11
+  await_size 1280x1024 || fail "--fullscreen $how, F11 twice: not the full screen again"
+  [ "$(window_place)" = 0,0 ] || fail "--fullscreen $how, F11 twice: the window is at $(window_place), not 0,0"
+  expect_picture "--fullscreen $how, F11 twice" 2 0 32
+  kill -TERM "$prog_pid"
+  await_end "--fullscreen $how: SIGTERM"
+}
+
+fullscreen_runs "under a window manager"
+kill "$openbox_pid"
+wait "$openbox_pid" 2>/dev/null
+fullscreen_runs "with no window manager"
 
 [ "$failures" -eq 0 ] && echo "all good"
 exit $((failures > 0))

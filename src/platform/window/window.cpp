@@ -88,6 +88,11 @@ struct window_state {
   const button_spot *spots = nullptr;
   int nspots = 0;
   const int16_t *sound_switch = nullptr;
+  // The full screen: asked for at the start, and, where the window covers
+  // the screen by itself, the place and size it had before.
+  bool open_full = false;
+  bool covering = false;
+  SDL_Rect windowed{};
 };
 
 window_state win;
@@ -147,10 +152,31 @@ void hold_key(const SDL_Keysym &pressed, key k, bool keep) {
 
 void release_key(bool keep) { mouse_release(&win.mouse, now_us(), keep); }
 
-void switch_fullscreen() {
-  bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+// A window manager puts the window over the whole screen when SDL asks; with
+// none (X11 alone, as on a kiosk) the window covers the screen by itself, and
+// goes back to where it was.
+void set_fullscreen(bool full) {
+  SDL_Rect screen;
+  if (win.covering) {
+    SDL_SetWindowSize(win.window, win.windowed.w, win.windowed.h);
+    SDL_SetWindowPosition(win.window, win.windowed.x, win.windowed.y);
+    win.covering = false;
+  } else if (full && x11_unmanaged() &&
+             SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(win.window), &screen) == 0) {
+    SDL_GetWindowPosition(win.window, &win.windowed.x, &win.windowed.y);
+    SDL_GetWindowSize(win.window, &win.windowed.w, &win.windowed.h);
+    SDL_SetWindowPosition(win.window, screen.x, screen.y);
+    SDL_SetWindowSize(win.window, screen.w, screen.h);
+    SDL_RaiseWindow(win.window);
+    win.covering = true;
+  } else {
+    SDL_SetWindowFullscreen(win.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
   picture_resized();
+}
+
+void switch_fullscreen() {
+  set_fullscreen(!win.covering && (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) == 0);
 }
 
 void run_command(window_command c) {
@@ -358,14 +384,18 @@ int start(const config &cfg) {
                    screen_height * fits);
     scale = fits;
   }
-  uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-  if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   win.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                screen_width * scale, screen_height * scale, flags);
+                                screen_width * scale, screen_height * scale,
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (win.window == nullptr) return fail_window("no window");
   set_window_icon(win.window);
   SDL_SetWindowMinimumSize(win.window, screen_width / 2, screen_height / 2);
   x11_watch(win.window);
+  // A window manager is asked now, so that the window shows full at once;
+  // with none the window covers the screen once it shows.
+  win.open_full = cfg.fullscreen && x11_unmanaged();
+  if (cfg.fullscreen && !win.open_full)
+    SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (!picture_open(win.window, cfg.sharp)) return fail_window("no pixels for the window");
   captures_open(win.window);
   // Keys work buttons; no text is typed.
@@ -381,6 +411,7 @@ int start(const config &cfg) {
 void open_screen() {
   if (win.window == nullptr) return;
   SDL_ShowWindow(win.window);
+  if (win.open_full) set_fullscreen(true);
   picture_resized();
   show(now_us());
   win.returned_us = win.origin_us = now_us();

@@ -5,6 +5,7 @@
 #include "platform/window/x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -18,9 +19,15 @@ namespace {
 Display *display = nullptr;
 ::Window window = 0;
 std::atomic<bool> lost{false}, gone{false};
+// While asking after a window that may be gone, its errors are only noted.
+std::atomic<bool> asking{false}, asked_in_vain{false};
 XErrorHandler previous = nullptr;
 
 int on_error(Display *d, XErrorEvent *e) {
+  if (asking) {
+    asked_in_vain = true;
+    return 0;
+  }
   bool ours = window != 0 && e->resourceid == window &&
               (e->error_code == BadWindow || e->error_code == BadDrawable);
   if (ours || gone) {
@@ -59,6 +66,33 @@ void on_io_exit(Display *d, void *) {
   unlocking = false;
 }
 
+// The window a window manager names as its own on the root window, and
+// names again on itself; 0 when there is none, or it is a stale one left by a
+// manager that has gone.
+::Window checked_window(::Window of, Atom check) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  asked_in_vain = false;
+  asking = true;
+  int status = XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                  &count, &after, &data);
+  XSync(display, False);
+  asking = false;
+  ::Window named = 0;
+  if (status == Success && !asked_in_vain && type == XA_WINDOW && format == 32 && count == 1)
+    named = *reinterpret_cast<::Window *>(data);
+  if (data != nullptr) XFree(data);
+  return named;
+}
+
+bool window_manager_runs() {
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  ::Window own = checked_window(DefaultRootWindow(display), check);
+  return own != 0 && checked_window(own, check) == own;
+}
+
 }  // namespace
 
 void x11_catch_errors() {
@@ -81,6 +115,8 @@ void x11_check_window() {
   XWindowAttributes attributes;
   XGetWindowAttributes(display, window, &attributes);
 }
+
+bool x11_unmanaged() { return display != nullptr && !lost && !gone && !window_manager_runs(); }
 
 bool x11_display_lost() { return lost; }
 

@@ -22,5 +22,8 @@ void x11_check_window();
 bool x11_display_lost();
 // True once the window is gone (destroyed, or its display lost).
 bool x11_window_gone();
+// True on X11 while no window manager runs: nobody then acts on a request
+// for the full screen, so the window must cover the screen by itself.
+bool x11_unmanaged();
 
 }  // namespace plat::detail
