@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -25,7 +26,38 @@ constexpr size_t buffer_size = 64 * 1024;
 // Temporary names tried in a folder before giving up on it.
 constexpr int max_temp_tries = 100;
 
-void reset(outfile *f) { *f = outfile{}; }
+// The temporary files being written, kept where a signal handler can read
+// them without taking a lock: a slot is claimed, filled and then published,
+// and emptied once its file is renamed or removed.
+enum : int { slot_free, slot_busy, slot_published };
+struct temp_slot {
+  std::atomic<int> state{slot_free};
+  char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+temp_slot temp_slots[16];
+
+int publish_temp(const std::string &path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(temp_slots)); i++) {
+    int expected = slot_free;
+    if (!temp_slots[i].state.compare_exchange_strong(expected, slot_busy)) continue;
+    std::memcpy(temp_slots[i].path, path.c_str(), path.size() + 1);
+    temp_slots[i].state.store(slot_published);
+    return i;
+  }
+  return -1;  // more at once than ever happens: this one is not cleaned up after a second signal
+}
+
+void forget_temp(outfile *f) {
+  if (f->temp_slot >= 0) temp_slots[f->temp_slot].state.store(slot_free);
+  f->temp_slot = -1;
+}
+
+void reset(outfile *f) {
+  forget_temp(f);
+  *f = outfile{};
+}
 
 std::string folder_of(const std::string &path) {
   size_t slash = path.rfind('/');
@@ -160,6 +192,7 @@ bool outfile_whole(outfile *f, const char *path, std::string *why) {
   }
   f->fd = fd;
   f->temp = temp;
+  f->temp_slot = publish_temp(temp);
   describe(f);
   return true;
 }
@@ -261,6 +294,11 @@ void outfile_discard(outfile *f) {
   else if (f->created)
     unlink(f->path.c_str());
   reset(f);
+}
+
+void remove_temporary_files() {
+  for (temp_slot &slot : temp_slots)
+    if (slot.state.load() == slot_published) unlink(slot.path);
 }
 
 namespace {

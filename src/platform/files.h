@@ -16,9 +16,10 @@
 namespace plat::detail {
 
 struct outfile {
-  std::string path;   // the name asked for
-  std::string final;  // what the temporary file is renamed to (links followed)
-  std::string temp;   // the temporary name beside it; empty when written in place
+  std::string path;    // the name asked for
+  std::string final;   // what the temporary file is renamed to (links followed)
+  std::string temp;    // the temporary name beside it; empty when written in place
+  int temp_slot = -1;  // where a signal handler finds it (see remove_temporary_files())
   int fd = -1;
   bool created = false;      // written in place, and there was no such file before
   bool regular = false;      // a plain file: long runs of zeros may be left as holes
@@ -63,6 +64,11 @@ bool outfile_close(outfile *f, std::string *why);
 // Gives the file up: closes it and removes the temporary file, or the file
 // itself when it was written in place and did not exist before.
 void outfile_discard(outfile *f);
+
+// Removes the temporary files of every file being written whole, for a
+// process about to end at once (a second signal while the run ends); safe in
+// a signal handler. Files written in place keep what reached them.
+void remove_temporary_files();
 
 // One file a run names: the script it reads, or a file it writes, and who
 // names it: an option ("--trace"), or a script line (who "the screenshot").

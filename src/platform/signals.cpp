@@ -1,7 +1,8 @@
 // SIGTERM, SIGINT and SIGHUP end the run the ordinary way: the handler only
 // notes the signal and wakes whoever waits on the stop pipe; the loop, delay()
 // and closed() see it and the program ends as after QUIT!!. A second signal
-// while the run is ending ends the process at once. A signal may come to any
+// while the run is ending ends the process at once, leaving no temporary
+// file behind (a file being written whole is then lost). A signal may come to any
 // thread that does not block it (a graphics driver's, a sound server's), so
 // two may be handled at once on two cores: the first is claimed in one atomic
 // step, and exactly one handler wins while every other ends the process.
@@ -16,6 +17,7 @@
 #include <initializer_list>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 
 namespace plat::detail {
 
@@ -29,6 +31,7 @@ int stop_pipe[2] = {-1, -1};
 void on_signal(int sig) {
   int none = 0;
   if (!caught.compare_exchange_strong(none, sig)) {
+    remove_temporary_files();
     signal(sig, SIG_DFL);
     raise(sig);
     return;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,12 +93,17 @@ TEST(Signals, EndTheRunAsQuitDoesWheneverTheyCome) {
 }
 
 TEST(Signals, ASecondSignalWhileEndingStopsTheProgramAtOnce) {
-  std::string wav = testsupport::fresh_path("twice.wav");
+  // The sound and the animation, written whole, are in a folder of their own.
+  std::string folder = testsupport::fresh_path("twice");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  std::string wav = folder + "/twice.wav", gif = folder + "/twice.gif";
   run_result r = testsupport::run_script(purchase + "signal TERM 9000\nsignal INT 9000\n",
-                                         {"--clock", "09:05", "--wav", wav});
+                                         {"--clock", "09:05", "--wav", wav, "--gif", gif});
   EXPECT_EQ(r.status, 128 + SIGINT);
-  EXPECT_EQ(r.out, "");                     // no farewell: it never got there
-  EXPECT_NE(access(wav.c_str(), F_OK), 0);  // and no half-written sound file under its name
+  EXPECT_EQ(r.out, "");  // no farewell: it never got there
+  // Neither is left half-written, under its name or a temporary one.
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
 }
 
 // The real program running on its own, a script of eleven days ahead of it.
