@@ -2,10 +2,11 @@
 // notes the signal and wakes whoever waits on the stop pipe; the loop, delay()
 // and closed() see it and the program ends as after QUIT!!. A second signal
 // while the run is ending ends the process at once, leaving no temporary
-// file behind (a file being written whole is then lost). A signal may come to any
-// thread that does not block it (a graphics driver's, a sound server's), so
-// two may be handled at once on two cores: the first is claimed in one atomic
-// step, and exactly one handler wins while every other ends the process.
+// file behind (a file being written whole is then lost). A signal may come
+// to any thread that does not block it (a graphics driver's, a sound
+// server's), so two may be handled at once on two cores: the first is
+// claimed in one atomic step, and exactly one handler wins while every other
+// ends the process.
 // From the program's first step (prepare_process()) SIGPIPE is ignored: a
 // write to a pipe nobody reads fails like any other.
 #include <fcntl.h>

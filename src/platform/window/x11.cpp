@@ -19,15 +19,12 @@ namespace {
 Display *display = nullptr;
 ::Window window = 0;
 std::atomic<bool> lost{false}, gone{false};
-// While asking after a window that may be gone, its errors are only noted.
-std::atomic<bool> asking{false}, asked_in_vain{false};
+// While asking after a window that may be gone, its errors are the answer.
+std::atomic<bool> asking{false};
 XErrorHandler previous = nullptr;
 
 int on_error(Display *d, XErrorEvent *e) {
-  if (asking) {
-    asked_in_vain = true;
-    return 0;
-  }
+  if (asking) return 0;
   bool ours = window != 0 && e->resourceid == window &&
               (e->error_code == BadWindow || e->error_code == BadDrawable);
   if (ours || gone) {
@@ -68,20 +65,19 @@ void on_io_exit(Display *d, void *) {
 
 // The window a window manager names as its own on the root window, and
 // names again on itself; 0 when there is none, or it is a stale one left by a
-// manager that has gone.
+// manager that has gone (the request then fails, its error met before the
+// call returns).
 ::Window checked_window(::Window of, Atom check) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char *data = nullptr;
-  asked_in_vain = false;
   asking = true;
   int status = XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format,
                                   &count, &after, &data);
-  XSync(display, False);
   asking = false;
   ::Window named = 0;
-  if (status == Success && !asked_in_vain && type == XA_WINDOW && format == 32 && count == 1)
+  if (status == Success && type == XA_WINDOW && format == 32 && count == 1)
     named = *reinterpret_cast<::Window *>(data);
   if (data != nullptr) XFree(data);
   return named;
